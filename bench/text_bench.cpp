@@ -1,0 +1,158 @@
+// Joins and normalises synthetic HTML of 1, 10 and 100 MiB and prints each
+// figure beside a plain memcpy of the same bytes measured in the same run.
+// A report, not a test: nothing here fails on a slow machine.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "text/code_page.h"
+#include "text/line_break_removal.h"
+#include "text/line_breaks.h"
+#include "text/text_buffer.h"
+
+// Counts the bytes held on the heap so that a join's peak can be reported.
+namespace {
+std::atomic<std::size_t> gLive{0};
+std::atomic<std::size_t> gPeak{0};
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+}  // namespace
+
+void* operator new(std::size_t size) {
+    auto* block = static_cast<char*>(std::malloc(size + kHeader));
+    if (!block) throw std::bad_alloc();
+    *reinterpret_cast<std::size_t*>(block) = size;
+    const std::size_t live = gLive += size;
+    std::size_t peak = gPeak.load();
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {}
+    return block + kHeader;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    char* block = static_cast<char*>(p) - kHeader;
+    gLive -= *reinterpret_cast<std::size_t*>(block);
+    std::free(block);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// Lines of about 80 bytes of table markup with some multi-byte text in it:
+// UTF-8 Chinese, or the same characters in Big5.
+std::string syntheticHtml(std::size_t size, bool big5, const char* lineBreak) {
+    const char* word = big5 ? "\xA4\xA4\xA4\xE5\xBA\xF4\xAD\xB6" : "\xE4\xB8\xAD\xE6\x96\x87\xE7\xB6\xB2\xE9\xA0\x81";
+    std::string text;
+    text.reserve(size + 128);
+    for (unsigned row = 0; text.size() < size; ++row) {
+        text += "  <tr><td class=\"c\">";
+        text += std::to_string(row);
+        text += "</td><td>";
+        text += word;
+        text += "</td><td>&nbsp;x</td></tr>";
+        text += lineBreak;
+    }
+    text.resize(size);
+    return text;
+}
+
+// Every run starts as a command does: its text not in the caches, its
+// output written to memory never touched before. Without this the smaller
+// sizes run from the cache and the growth figures say nothing.
+void evictCaches() {
+    static std::string sweep(256 * kMiB, 'x');
+    for (std::size_t i = 0; i < sweep.size(); i += 64) sweep[i] = static_cast<char>(sweep[i] + 1);
+}
+
+// Best of a few runs, in seconds.
+double bestTime(const std::function<void()>& run, int runs) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        evictCaches();
+        const auto start = Clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+struct Row {
+    double join, normUtf8, normBig5;
+};
+
+Row measure(std::size_t size) {
+    const int runs = size >= 100 * kMiB ? 3 : 7;
+    const std::string utf8 = syntheticHtml(size, false, "\r\n");
+    const std::string utf8Lf = syntheticHtml(size, false, "\n");
+    const std::string big5Lf = syntheticHtml(size, true, "\n");
+    // The baseline copies the text into a new buffer, as every command here
+    // makes a new text.
+    const double memcpyTime = bestTime(
+        [&] {
+            std::unique_ptr<char[]> copy(new char[size]);
+            std::memcpy(copy.get(), utf8.data(), size);
+            asm volatile("" : : "r"(copy.get()) : "memory");  // keep the copy
+        },
+        runs);
+
+    const nobr::CodePage utf8Page = nobr::CodePage::utf8();
+    const nobr::CodePage big5Page = nobr::CodePage::fromCharset("BIG5");
+    // And into a buffer already in use, the copy at its fastest.
+    std::string warm(size, '\0');
+    const double warmMemcpyTime = bestTime(
+        [&] {
+            std::memcpy(warm.data(), utf8.data(), size);
+            asm volatile("" : : "r"(warm.data()) : "memory");
+        },
+        runs);
+
+    const double normUtf8 = bestTime([&] { (void)nobr::normaliseLineBreaks(utf8Lf, utf8Page); }, runs);
+    const double normBig5 = bestTime([&] { (void)nobr::normaliseLineBreaks(big5Lf, big5Page); }, runs);
+
+    double join = 1e300;
+    std::size_t joinPeak = 0;
+    for (int i = 0; i < runs; ++i) {
+        nobr::TextBuffer buffer;
+        buffer.replaceSelection(utf8);
+        evictCaches();
+        const std::size_t before = gLive.load();
+        gPeak = before;
+        const auto start = Clock::now();
+        nobr::removeLineBreaks(buffer);
+        join = std::min(join, std::chrono::duration<double>(Clock::now() - start).count());
+        joinPeak = std::max(joinPeak, gPeak.load() - before + buffer.size());
+    }
+
+    auto rate = [&](double seconds) { return static_cast<double>(size) / kMiB / seconds; };
+    std::printf("%4zu MiB  copy %8.0f MiB/s | join %7.0f MiB/s %5.2fx | normalise UTF-8 %7.0f MiB/s "
+                "%5.2fx | normalise Big5 %7.0f MiB/s %5.2fx | join peak %.2fx the text\n"
+                "          into a used buffer: memcpy %6.0f MiB/s | join %5.2fx | normalise UTF-8 %5.2fx | normalise Big5 %5.2fx\n",
+                size / kMiB, rate(memcpyTime), rate(join), memcpyTime / join, rate(normUtf8),
+                memcpyTime / normUtf8, rate(normBig5), memcpyTime / normBig5,
+                static_cast<double>(joinPeak) / static_cast<double>(size), rate(warmMemcpyTime),
+                warmMemcpyTime / join, warmMemcpyTime / normUtf8, warmMemcpyTime / normBig5);
+    return {join, normUtf8, normBig5};
+}
+
+}  // namespace
+
+int main() {
+    // Large blocks always come fresh from the system, whatever their size,
+    // so that 1, 10 and 100 MiB are measured alike.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    std::printf("nobr text core: throughput, and ratio to a memcpy of the same bytes into a new buffer (higher is better)\n");
+    measure(1 * kMiB);
+    const Row ten = measure(10 * kMiB);
+    const Row hundred = measure(100 * kMiB);
+    std::printf("growth 10 -> 100 MiB (linear is 10x): join %.1fx, normalise UTF-8 %.1fx, normalise Big5 %.1fx\n",
+                hundred.join / ten.join, hundred.normUtf8 / ten.normUtf8, hundred.normBig5 / ten.normBig5);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <string>
+
+namespace nobr {
+
+// What the removal needs of a text: the core's TextBuffer and the window's
+// text box both offer it.
+template <class Buffer>
+concept LineBuffer = requires(Buffer& buffer, const Buffer& view, std::size_t i) {
+    { view.lineCount() } -> std::convertible_to<std::size_t>;
+    { view.lineAt(i) } -> std::convertible_to<std::string_view>;
+    buffer.clear();
+    buffer.appendLine(std::string());
+};
+
+// Joins every line of the buffer into one and leaves it followed by a single
+// CR LF: the forum turns each line break of a post into <br>, which fills
+// HTML tables with empty lines. Nothing goes between two lines, spaces at a
+// line's ends stay, empty lines vanish; joining the result again changes
+// nothing.
+template <LineBuffer Buffer>
+void removeLineBreaks(Buffer& buffer) {
+    const std::size_t lines = buffer.lineCount();
+    std::string joined;
+    if constexpr (requires { buffer.size(); }) joined.reserve(buffer.size() + 2);
+    for (std::size_t i = 0; i < lines; ++i) joined.append(buffer.lineAt(i));
+    buffer.clear();
+    buffer.appendLine(std::move(joined));
+}
+
+}  // namespace nobr

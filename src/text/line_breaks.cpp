@@ -1,0 +1,81 @@
+#include "text/line_breaks.h"
+
+#include <cstring>
+
+namespace nobr {
+namespace {
+
+// memchr is vectorised by the C library; the scans below lean on it so that
+// a long text is read at memory speed rather than a byte at a time.
+std::size_t findByte(std::string_view text, char byte, std::size_t from) {
+    if (from >= text.size()) return std::string_view::npos;
+    const void* hit = std::memchr(text.data() + from, byte, text.size() - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+               : std::string_view::npos;
+}
+
+// Whether the CR or LF at `at` is the second byte of a double-byte character.
+// `unitStart` is a place known to begin a character. A byte that cannot lead
+// always ends a character, so only the run of possible lead bytes right before
+// `at` matters: they pair up from its start, and an odd run leaves the last
+// one leading the byte at `at`.
+bool isTrailByte(std::string_view text, std::size_t unitStart, std::size_t at,
+                 const CodePage& page) {
+    if (!page.isDoubleByte()) return false;
+    std::size_t run = 0;
+    while (at - run > unitStart &&
+           page.isLeadByte(static_cast<unsigned char>(text[at - run - 1])))
+        ++run;
+    return run % 2 == 1;
+}
+
+}  // namespace
+
+std::size_t findLineBreak(std::string_view text, std::size_t from) {
+    for (std::size_t cr = findByte(text, '\r', from); cr != std::string_view::npos;
+         cr = findByte(text, '\r', cr + 1)) {
+        if (cr + 1 < text.size() && text[cr + 1] == '\n') return cr;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t countLineBreaks(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = findLineBreak(text, 0); at != std::string_view::npos;
+         at = findLineBreak(text, at + 2))
+        ++count;
+    return count;
+}
+
+std::string normaliseLineBreaks(std::string_view text, const CodePage& page) {
+    constexpr auto npos = std::string_view::npos;
+    text = text.substr(0, std::min(text.size(), findByte(text, '\0', 0)));
+
+    std::string out;
+    // Room for a few lone LFs to grow into CR LF without reallocating.
+    out.reserve(text.size() + text.size() / 64 + 2);
+
+    std::size_t copied = 0;     // text before this is already in `out`
+    std::size_t unitStart = 0;  // a place known to begin a character
+    std::size_t nextCr = findByte(text, '\r', 0);
+    std::size_t nextLf = findByte(text, '\n', 0);
+    while (true) {
+        if (nextCr != npos && nextCr < unitStart) nextCr = findByte(text, '\r', unitStart);
+        if (nextLf != npos && nextLf < unitStart) nextLf = findByte(text, '\n', unitStart);
+        const std::size_t at = std::min(nextCr, nextLf);
+        if (at == npos) break;
+
+        if (isTrailByte(text, unitStart, at, page)) {
+            unitStart = at + 1;
+            continue;
+        }
+        out.append(text, copied, at - copied);
+        out.append(kLineBreak);
+        const bool pair = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+        copied = unitStart = at + (pair ? 2 : 1);
+    }
+    out.append(text, copied, npos);
+    return out;
+}
+
+}  // namespace nobr
