@@ -129,7 +129,7 @@ Row measure(std::size_t size) {
         const auto start = Clock::now();
         nobr::removeLineBreaks(buffer);
         join = std::min(join, std::chrono::duration<double>(Clock::now() - start).count());
-        joinPeak = std::max(joinPeak, gPeak.load() - before + buffer.size());
+        joinPeak = std::max(joinPeak, gPeak.load() - before + buffer.byteCount());
     }
 
     auto rate = [&](double seconds) { return static_cast<double>(size) / kMiB / seconds; };

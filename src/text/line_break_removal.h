@@ -25,7 +25,7 @@ template <LineBuffer Buffer>
 void removeLineBreaks(Buffer& buffer) {
     const std::size_t lines = buffer.lineCount();
     std::string joined;
-    if constexpr (requires { buffer.size(); }) joined.reserve(buffer.size() + 2);
+    if constexpr (requires { buffer.byteCount(); }) joined.reserve(buffer.byteCount() + 2);
     for (std::size_t i = 0; i < lines; ++i) joined.append(buffer.lineAt(i));
     buffer.clear();
     buffer.appendLine(std::move(joined));

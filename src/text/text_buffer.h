@@ -43,7 +43,7 @@ public:
     // was, when the result is larger than the capacity.
     void replaceWholeText(std::string_view text);
     const std::string& wholeText() const { return text_; }
-    std::size_t size() const { return text_.size(); }
+    std::size_t byteCount() const { return text_.size(); }
 
     void selectAll();
     void setSelection(Selection selection);

@@ -1,0 +1,55 @@
+#include "ui/Unit1.h"
+
+#include <QScreen>
+#include <QStyle>
+
+#include "text/line_break_removal.h"
+#include "ui/busy_cursor.h"
+#include "ui/file_io.h"
+
+namespace nobr {
+
+TForm1::TForm1(const CodePage& page, QWidget* parent) : QWidget(parent) {
+    ui.setupUi(this);
+    ui.Memo1->setCodePage(page);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+
+    connect(ui.Button1, &QPushButton::clicked, this, [this] { Button1Click(ui.Button1); });
+    connect(ui.Button2, &QPushButton::clicked, this, [this] { Button2Click(ui.Button2); });
+    connect(ui.Button3, &QPushButton::clicked, this, [this] { Button3Click(ui.Button3); });
+    connect(ui.Button4, &QPushButton::clicked, this, [this] { Button4Click(ui.Button4); });
+    connect(ui.Button5, &QPushButton::clicked, this, [this] { Button5Click(ui.Button5); });
+}
+
+void TForm1::Button1Click(QObject* sender) {
+    if (!OpenDialog1.execute()) return;
+    SaveDialog1.setFileName(OpenDialog1.fileName());
+    BusyCursor busy;
+    ui.Memo1->replaceWholeText(readWholeFile(OpenDialog1.fileName()));
+    Button2Click(sender);
+}
+
+void TForm1::Button2Click(QObject*) {
+    BusyCursor busy;
+    removeLineBreaks(*ui.Memo1);
+}
+
+void TForm1::Button3Click(QObject*) {
+    if (!SaveDialog1.execute()) return;
+    BusyCursor busy;
+    writeWholeFile(SaveDialog1.fileName(), ui.Memo1->wholeText());
+}
+
+void TForm1::Button4Click(QObject* sender) {
+    BusyCursor busy;
+    ui.Memo1->clear();
+    ui.Memo1->pasteFromClipboard();
+    Button2Click(sender);
+}
+
+void TForm1::Button5Click(QObject*) {
+    ui.Memo1->selectAll();
+    ui.Memo1->copyToClipboard();
+}
+
+}  // namespace nobr

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+#include "text/code_page.h"
+#include "ui/file_dialog.h"
+#include "ui_Unit1.h"
+
+namespace nobr {
+
+// The window: a text box that holds the HTML, five buttons and the help
+// panel. Its controls and their places come from Unit1.ui; the handlers are
+// a few lines each, the work being done by the text box and the core.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(const CodePage& page, QWidget* parent = nullptr);
+
+    void Button1Click(QObject* sender);  // load a file, then join it
+    void Button2Click(QObject* sender);  // join all lines into one
+    void Button3Click(QObject* sender);  // save the text to a file
+    void Button4Click(QObject* sender);  // paste, then join
+    void Button5Click(QObject* sender);  // copy everything
+
+    Ui::TForm1 ui;
+    TOpenDialog OpenDialog1{this};
+    TSaveDialog SaveDialog1{this};
+};
+
+}  // namespace nobr

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QApplication>
+
+namespace nobr {
+
+// The application object. Commands raise their failures and catch none;
+// this is where each one ends up, shown to the user, before the window goes
+// on with the next event.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace nobr

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "text/code_page.h"
+
+namespace nobr {
+
+// Turns the bytes of a text into what the text box shows and back, without
+// losing a byte. Characters of the code page show as themselves; a byte that
+// is no character of it (Big5 on a UTF-8 system, a cut-off sequence) and a
+// character the box would take for a paragraph break show as a stand-in from
+// U+DC00..U+DCFF, one per byte, which turns back into that same byte.
+class ByteCodec {
+public:
+    explicit ByteCodec(const CodePage& page = CodePage::utf8());
+    ~ByteCodec();
+    ByteCodec(ByteCodec&&) noexcept;
+    ByteCodec& operator=(ByteCodec&&) noexcept;
+
+    // CR LF, a lone CR and a lone LF each become '\n', the box's line break.
+    QString toBox(std::string_view bytes) const;
+    // '\n' and U+2029 (the box's paragraph separator) become CR LF. A
+    // character the code page cannot write becomes '?'.
+    std::string fromBox(QStringView text) const;
+    void appendFromBox(QStringView text, std::string& out) const;
+
+    // The same for plain text such as the clipboard's, where CR and LF are
+    // the characters they are on both sides.
+    QString toText(std::string_view bytes) const;
+    std::string fromText(QStringView text) const;
+
+    class Tables;  // how a code page other than UTF-8 is read and written
+
+private:
+    QString decode(std::string_view bytes, bool boxBreaks) const;
+    void encode(QStringView text, bool boxBreaks, std::string& out) const;
+
+    CodePage page_;
+    std::unique_ptr<Tables> tables_;
+};
+
+}  // namespace nobr

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QScreen>
+
+#include "ui/failure_display.h"
+#include "ui/form_fixture.h"
+#include "ui/ui_test_support.h"
+
+namespace nobr {
+namespace {
+
+using test::FormTest;
+
+struct ControlCase {
+    const char* name;
+    QRect geometry;
+    const char* caption;
+};
+
+TEST_F(FormTest, ShowsItsControlsWhereTheFormPutsThem) {
+    const ControlCase controls[] = {
+        {"Button1", {16, 312, 89, 25}, "讀入Html檔"}, {"Button4", {112, 312, 89, 25}, "貼上"},
+        {"Button2", {208, 312, 89, 25}, "去掉換行"},   {"Button5", {304, 312, 89, 25}, "複製"},
+        {"Button3", {400, 312, 89, 25}, "Html存檔"},   {"Memo1", {16, 16, 497, 289}, nullptr},
+        {"Memo2", {16, 344, 497, 65}, nullptr},
+    };
+    for (const auto& control : controls) {
+        auto* widget = form.findChild<QWidget*>(control.name);
+        ASSERT_NE(widget, nullptr) << control.name;
+        EXPECT_EQ(widget->geometry(), control.geometry) << control.name;
+        if (control.caption) {
+            EXPECT_EQ(qobject_cast<QAbstractButton*>(widget)->text(), QString::fromUtf8(control.caption));
+        }
+    }
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("去掉Httml換行(Quorvane討論區專用的工具程式)"));
+}
+
+TEST_F(FormTest, StartsCentredWithAnEmptyBoxAndTheHelpText) {
+    const QPoint screenCentre = form.screen()->availableGeometry().center();
+    // Within the few pixels that a window frame moves it by.
+    EXPECT_LE((form.geometry().center() - screenCentre).manhattanLength(), 8)
+        << form.geometry().x() << "," << form.geometry().y() << " " << form.geometry().width() << "x"
+        << form.geometry().height() << " on " << screenCentre.x() << "," << screenCentre.y();
+    EXPECT_EQ(text(), "");
+    const QStringList help = form.ui.Memo2->toPlainText().split('\n');
+    ASSERT_EQ(help.size(), 4);
+    EXPECT_TRUE(help[0].startsWith(QString::fromUtf8("在Quorvane討論區發表文章時")));
+    EXPECT_TRUE(help[1].contains("<br>"));
+    EXPECT_EQ(help[3], QString::fromUtf8("漂亮的HTML表格文章了!"));
+    EXPECT_TRUE(form.ui.Memo2->isReadOnly());
+}
+
+TEST_F(FormTest, TabVisitsTheControlsInOrderAndNeverTheHelpPanel) {
+    QWidget* const order[] = {form.ui.Button1, form.ui.Memo1,   form.ui.Button2, form.ui.Button3,
+                              form.ui.Button4, form.ui.Button5, form.ui.Button1};
+    form.ui.Button1->setFocus();
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after " << i << " Tabs";
+    }
+    QTest::mouseClick(form.ui.Memo2->viewport(), Qt::LeftButton);
+    EXPECT_NE(QApplication::focusWidget(), form.ui.Memo2);
+}
+
+TEST_F(FormTest, ResizingMovesNoControl) {
+    const QRect memo = form.ui.Memo1->geometry();
+    const QRect button = form.ui.Button3->geometry();
+    form.resize(900, 700);
+    QTest::qWait(20);
+    EXPECT_EQ(form.ui.Memo1->geometry(), memo);
+    EXPECT_EQ(form.ui.Button3->geometry(), button);
+}
+
+TEST_F(FormTest, TypedTextIsJoinedByTheJoinButton) {
+    form.ui.Memo1->setFocus();
+    QTest::keyClicks(form.ui.Memo1, "<tr>");
+    QTest::keyClick(form.ui.Memo1, Qt::Key_Return);
+    QTest::keyClicks(form.ui.Memo1, "  <td>a</td>");
+    QTest::keyClick(form.ui.Memo1, Qt::Key_Return);
+    QTest::keyClick(form.ui.Memo1, Qt::Key_Return);
+    EXPECT_EQ(text(), "<tr>\r\n  <td>a</td>\r\n\r\n");
+    click(form.ui.Button2);
+    EXPECT_EQ(text(), "<tr>  <td>a</td>\r\n");
+}
+
+TEST_F(FormTest, ClosesWithoutAQuestion) {
+    form.ui.Memo1->replaceWholeText("unsaved");
+    const auto box = test::answeringMessageBox([&] { EXPECT_TRUE(form.close()); });
+    EXPECT_FALSE(box.has_value());
+    EXPECT_FALSE(form.isVisible());
+}
+
+struct PeriodCase {
+    const char* message;
+    const char* shown;
+};
+
+TEST(FailureText, AddsAPeriodUnlessTheLastCharacterSortsAtOrBeforeIt) {
+    const PeriodCase cases[] = {
+        {"Cannot open file /tmp/x.htm", "Cannot open file /tmp/x.htm."},
+        {"Stream write error", "Stream write error."},
+        {"Version 2", "Version 2."},
+        {"Done.", "Done."},
+        {"Stop!", "Stop!"},
+        {"Path /tmp/", "Path /tmp/."},  // '/' sorts after '.'
+        {"Ends in a dash -", "Ends in a dash -"},
+        {"無法開啟", "無法開啟."},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failureText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown)) << c.message;
+}
+
+// A failure escaping a handler reaches the application object, which shows
+// it; the window then goes on.
+TEST_F(FormTest, AFailureIsShownInAnErrorBoxAndTheWindowGoesOn) {
+    const QString missing = QDir::temp().absoluteFilePath("nobr-no-such-file.htm");
+    const auto box = test::answeringMessageBox(
+        [&] { test::answeringFileDialog([&] { click(form.ui.Button1); }, missing); });
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->caption, QApplication::applicationName());
+    EXPECT_EQ(box->text, "Cannot open file " + missing + ".");
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_EQ(box->buttons, QMessageBox::Ok);
+
+    form.ui.Memo1->replaceWholeText("a\r\nb");
+    click(form.ui.Button2);
+    EXPECT_EQ(text(), "ab\r\n");
+}
+
+TEST_F(FormTest, RunningOutOfMemoryIsShownAsSuch) {
+    QObject::connect(form.ui.Button5, &QPushButton::clicked, &form, [] { throw std::bad_alloc(); });
+    const auto box = test::answeringMessageBox([&] { click(form.ui.Button5); });
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, "Out of memory.");
+}
+
+}  // namespace
+}  // namespace nobr

@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+
+#include "ui/application.h"
+
+// The window tests run inside the program's own application object, so that
+// a failure reaches the user the way it does in the program.
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    nobr::TApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,66 @@
+#include "ui/ui_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace nobr::test {
+namespace {
+
+// Polls for a modal window of type W while the timer lives, and hands the
+// first one to `answer`.
+template <class W>
+std::unique_ptr<QTimer> answerWhenModalOpens(std::function<void(W*)> answer) {
+    auto timer = std::make_unique<QTimer>();
+    QTimer* polling = timer.get();
+    QObject::connect(polling, &QTimer::timeout, [polling, answer] {
+        if (auto* window = qobject_cast<W*>(QApplication::activeModalWidget())) {
+            polling->stop();
+            // A person answers once the window has come up and has the focus.
+            if (!QTest::qWaitForWindowActive(window)) qWarning("the modal window never became active");
+            answer(window);
+        }
+    });
+    polling->start(5);
+    return timer;
+}
+
+}  // namespace
+
+std::optional<MessageBoxSeen> answeringMessageBox(const std::function<void()>& action) {
+    std::optional<MessageBoxSeen> seen;
+    const auto answering = answerWhenModalOpens<QMessageBox>([&](QMessageBox* box) {
+        seen = MessageBoxSeen{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    action();
+    return seen;
+}
+
+std::optional<FileDialogSeen> answeringFileDialog(const std::function<void()>& action,
+                                                  const std::optional<QString>& path) {
+    std::optional<FileDialogSeen> seen;
+    const auto answering = answerWhenModalOpens<QFileDialog>(
+        [&](QFileDialog* dialog) {
+            const QStringList selected = dialog->selectedFiles();
+            seen = FileDialogSeen{selected.isEmpty() ? QString() : selected.front(), dialog->windowTitle()};
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!path || !name) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            name->setFocus();  // where the user types
+            name->setText(*path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    action();
+    return seen;
+}
+
+}  // namespace nobr::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <ostream>
+
+// Lets test failures show a QString as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace nobr::test {
+
+struct MessageBoxSeen {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Runs `action`; the first message box it opens is read and closed with OK.
+// Nothing when no box opened.
+std::optional<MessageBoxSeen> answeringMessageBox(const std::function<void()>& action);
+
+struct FileDialogSeen {
+    QString offeredName;  // the full path the dialog offered, or empty
+    QString title;
+};
+
+// Runs `action`; the file dialog it opens is answered as a user would: the
+// path typed into the name field and Return, or Escape for no path.
+std::optional<FileDialogSeen> answeringFileDialog(const std::function<void()>& action,
+                                                  const std::optional<QString>& path);
+
+// A string from bytes written out in a test.
+inline std::string bytes(const char* text, std::size_t size) { return std::string(text, size); }
+
+}  // namespace nobr::test
