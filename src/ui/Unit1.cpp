@@ -12,6 +12,10 @@ namespace nobr {
 TForm1::TForm1(const CodePage& page, QWidget* parent) : QWidget(parent) {
     ui.setupUi(this);
     ui.Memo1->setCodePage(page);
+    // The four help lines were measured for an 11-pixel font; the Chinese
+    // face drawn in its place has taller lines, so the panel gives up its
+    // inner margin to show all four.
+    ui.Memo2->document()->setDocumentMargin(0);
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
 
     connect(ui.Button1, &QPushButton::clicked, this, [this] { Button1Click(ui.Button1); });
