@@ -75,6 +75,13 @@ void TMemo::replaceSelection(std::string_view text) {
     text = text.substr(0, text.find('\0'));
     const QString inserted = codec_.toBox(text);
     changeWithoutUndo([&] {
+        // Into an empty box (a paste) the text goes in whole, which is far
+        // quicker for a large text than inserting it at the cursor.
+        if (document()->isEmpty()) {
+            setPlainText(inserted);
+            moveCursor(QTextCursor::End);
+            return;
+        }
         QTextCursor cursor = textCursor();
         cursor.insertText(inserted);
         setTextCursor(cursor);
