@@ -23,10 +23,21 @@ TForm1::TForm1(const CodePage& page, QWidget* parent) : QWidget(parent) {
     connect(ui.Button3, &QPushButton::clicked, this, [this] { Button3Click(ui.Button3); });
     connect(ui.Button4, &QPushButton::clicked, this, [this] { Button4Click(ui.Button4); });
     connect(ui.Button5, &QPushButton::clicked, this, [this] { Button5Click(ui.Button5); });
+    connect(ui.Memo1, &TMemo::fileDropped, this, &TForm1::Memo1FileDrop);
 }
 
 void TForm1::Button1Click(QObject* sender) {
     if (!OpenDialog1.execute()) return;
+    loadChosenFile(sender);
+}
+
+void TForm1::Memo1FileDrop(const QString& path) {
+    OpenDialog1.setFileName(path);
+    loadChosenFile(ui.Memo1);
+}
+
+// The file named in the open dialog, joined, and offered for saving.
+void TForm1::loadChosenFile(QObject* sender) {
     SaveDialog1.setFileName(OpenDialog1.fileName());
     BusyCursor busy;
     ui.Memo1->replaceWholeText(readWholeFile(OpenDialog1.fileName()));

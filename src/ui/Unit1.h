@@ -22,10 +22,14 @@ public:
     void Button3Click(QObject* sender);  // save the text to a file
     void Button4Click(QObject* sender);  // paste, then join
     void Button5Click(QObject* sender);  // copy everything
+    void Memo1FileDrop(const QString& path);  // load a dropped file, then join it
 
     Ui::TForm1 ui;
     TOpenDialog OpenDialog1{this};
     TSaveDialog SaveDialog1{this};
+
+private:
+    void loadChosenFile(QObject* sender);
 };
 
 }  // namespace nobr

@@ -1,6 +1,7 @@
 #include "ui/application.h"
 
 #include <QFont>
+#include <QIcon>
 
 #include <exception>
 #include <new>
@@ -10,6 +11,8 @@
 namespace nobr {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setDesktopFileName(QStringLiteral("io.github.nobr.Nobr"));
+    setWindowIcon(QIcon(QStringLiteral(":/nobr/icon.png")));
     // The window asks for the font it was designed with; where that is
     // missing, a sans-serif face that has Traditional Chinese glyphs.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

@@ -107,6 +107,20 @@ QMimeData* TMemo::createMimeDataFromSelection() const {
     return mime;
 }
 
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
+    if (source->hasUrls()) return source->urls().size() == 1 && source->urls().front().isLocalFile();
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasUrls()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QList<QUrl> urls = source->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) emit fileDropped(urls.front().toLocalFile());
+}
+
 void TMemo::setHideSelection(bool hide) {
     hideSelection_ = hide;
     QPalette colours = palette();

@@ -48,7 +48,16 @@ public:
     bool hideSelection() const { return hideSelection_; }
     void setHideSelection(bool hide);
 
+signals:
+    // One local file was dropped on the box.
+    void fileDropped(const QString& path);
+
 protected:
+    // A dropped file is loaded as the load command loads it; dropped text
+    // goes in as text. Several files, or a link to elsewhere, change nothing.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
     // Ctrl+C and the context menu copy the same bytes as the copy button.
     QMimeData* createMimeDataFromSelection() const override;
 

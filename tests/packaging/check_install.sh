@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Validates the desktop entry and the AppStream metainfo, installs into a
+# scratch prefix, and checks that everything they name is where they say.
+set -euo pipefail
+build=$1
+source=$2
+id=io.github.nobr.Nobr
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+desktop-file-validate "$source/packaging/$id.desktop"
+appstreamcli validate --no-net --pedantic "$source/packaging/$id.metainfo.xml"
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+entry="$prefix/share/applications/$id.desktop"
+[ -f "$entry" ] || fail "no desktop entry installed"
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+[ -x "$prefix/bin/$exec_name" ] || fail "Exec=$exec_name is not installed in bin"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon $icon"
+for size in 48 128 256; do
+  file "$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png" | grep -q "$size x $size" ||
+    fail "no ${size}px icon $icon"
+done
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+[ -f "$metainfo" ] || fail "no metainfo installed"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo names another desktop entry"
+grep -q "<binary>$exec_name</binary>" "$metainfo" || fail "metainfo names another program"
+
+# The Debian package depends on Debian's Qt 6 runtime.
+(cd "$build" && cpack -G DEB -B "$prefix/deb" >/dev/null)
+deb=$(ls "$prefix"/deb/nobr_*.deb)
+dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "the package does not depend on Qt 6 Widgets"
+dpkg-deb -c "$deb" | grep -q "./usr/bin/nobr$" || fail "the package has no /usr/bin/nobr"
+echo ok
