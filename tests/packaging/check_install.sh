@@ -31,6 +31,8 @@ grep -q "<binary>$exec_name</binary>" "$metainfo" || fail "metainfo names anothe
 # The Debian package depends on Debian's Qt 6 runtime.
 (cd "$build" && cpack -G DEB -B "$prefix/deb" >/dev/null)
 deb=$(ls "$prefix"/deb/nobr_*.deb)
-dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "the package does not depend on Qt 6 Widgets"
-dpkg-deb -c "$deb" | grep -q "./usr/bin/nobr$" || fail "the package has no /usr/bin/nobr"
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends == *libqt6widgets6* ]] || fail "the package does not depend on Qt 6 Widgets: $depends"
+contents=$(dpkg-deb -c "$deb")
+[[ $contents == *" ./usr/bin/nobr"* ]] || fail "the package has no /usr/bin/nobr"
 echo ok
