@@ -4,7 +4,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -97,8 +96,7 @@ void forEachChar(QStringView text, bool boxBreaks, OnBreak onBreak, OnChar onCha
 class ByteCodec::Tables {
 public:
     explicit Tables(const CodePage& page)
-        : page_(page),
-          decoder_(page.charset().c_str(), QStringConverter::Flag::Stateless),
+        : decoder_(page.charset().c_str(), QStringConverter::Flag::Stateless),
           encoder_(page.charset().c_str(), QStringConverter::Flag::Stateless) {}
 
     // The character the bytes of one unit (a byte, or a lead byte and the
@@ -147,7 +145,6 @@ private:
         return bytes;
     }
 
-    CodePage page_;
     QStringDecoder decoder_;
     QStringEncoder encoder_;
     std::vector<char32_t> known_;
