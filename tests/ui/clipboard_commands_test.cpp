@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMimeData>
 
+#include "case_name.h"
 #include "ui/form_fixture.h"
 
 namespace nobr {
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"ChineseAndNoBreakSpace", QString::fromUtf8("<td>中文\u00A0</td>\n<td>x</td>"),
                   "<td>\xE4\xB8\xAD\xE6\x96\x87\xC2\xA0</td><td>x</td>\r\n"},
         PasteCase{"TextEndsAtNul", QString("ab") + QChar(0) + "cd", "ab\r\n"}),
-    [](const testing::TestParamInfo<PasteCase>& c) { return std::string(c.param.name); });
+    caseName<PasteCase>);
 
 TEST_F(ClipboardCommands, PasteWithNoTextOnTheClipboardLeavesOneLineBreak) {
     form.ui.Memo1->replaceWholeText("before");

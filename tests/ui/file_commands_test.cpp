@@ -14,6 +14,7 @@
 
 #include "text/memo_capacity_error.h"
 #include "ui/file_io.h"
+#include "case_name.h"
 #include "ui/form_fixture.h"
 #include "ui/ui_test_support.h"
 
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"Utf16", bytes("\xFF\xFE<\0t\0", 6), "\xFF\xFE<\r\n"},
                     // Bytes of no UTF-8 character (Big5 here) come through.
                     LoadCase{"Big5Bytes", "\xA4\xA4\xA4\xE5\r\n\xA5\x5C", "\xA4\xA4\xA4\xE5\xA5\x5C\r\n"}),
-    [](const testing::TestParamInfo<LoadCase>& c) { return std::string(c.param.name); });
+    caseName<LoadCase>);
 
 TEST_F(FileCommands, LoadThenSaveAtOnceReplacesTheFileWithItsJoinedText) {
     const std::string stray = "\xA4\xA4\xE2\x80\xA9\xC2\xA0\xFF";  // bytes that must not change
