@@ -31,7 +31,9 @@ void TForm1::Button1Click(QObject* sender) {
     loadChosenFile(sender);
 }
 
-void TForm1::Memo1FileDrop(const QString& path) {
+void TForm1::Memo1FileDrop(const QString& path) { openFile(path); }
+
+void TForm1::openFile(const QString& path) {
     OpenDialog1.setFileName(path);
     loadChosenFile(ui.Memo1);
 }

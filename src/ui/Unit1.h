@@ -23,6 +23,9 @@ public:
     void Button4Click(QObject* sender);  // paste, then join
     void Button5Click(QObject* sender);  // copy everything
     void Memo1FileDrop(const QString& path);  // load a dropped file, then join it
+    // Loads `path` as the load command loads the file chosen in its dialog:
+    // what a file dropped on the box, or named on the command line, goes through.
+    void openFile(const QString& path);
 
     Ui::TForm1 ui;
     TOpenDialog OpenDialog1{this};

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/code_page.h"
 
@@ -34,6 +36,16 @@ public:
     // the characters they are on both sides.
     QString toText(std::string_view bytes) const;
     std::string fromText(QStringView text) const;
+
+    // A slice of the text decoded for drawing, as toText decodes it (CR and
+    // LF stay themselves), with where each UTF-16 unit's bytes begin:
+    // `byteOffset` has one entry per unit plus one for the end, each an
+    // offset into the slice; the units of one character share its offset.
+    struct Slice {
+        QString text;
+        std::vector<std::uint32_t> byteOffset;
+    };
+    Slice decodeSlice(std::string_view bytes) const;
 
     class Tables;  // how a code page other than UTF-8 is read and written
 
