@@ -35,15 +35,19 @@ LeadBytes leadBytesOf(const std::string& name) {
     return LeadBytes::None;
 }
 
+using ByteTable = std::array<bool, 256>;
+
+// A table that holds true for the bytes in the given inclusive spans.
+ByteTable range(std::initializer_list<std::pair<int, int>> spans) {
+    ByteTable table{};
+    for (auto [from, to] : spans)
+        for (int b = from; b <= to; ++b) table[static_cast<std::size_t>(b)] = true;
+    return table;
+}
+
 }  // namespace
 
 const CodePage::LeadTable& CodePage::leadTableFor(LeadBytes kind) {
-    auto range = [](std::initializer_list<std::pair<int, int>> spans) {
-        LeadTable table{};
-        for (auto [from, to] : spans)
-            for (int b = from; b <= to; ++b) table[static_cast<std::size_t>(b)] = true;
-        return table;
-    };
     static const LeadTable none{};
     static const LeadTable big5GbkUhc = range({{0x81, 0xFE}});
     static const LeadTable shiftJis = range({{0x81, 0x9F}, {0xE0, 0xFC}});
@@ -57,6 +61,22 @@ const CodePage::LeadTable& CodePage::leadTableFor(LeadBytes kind) {
     return none;
 }
 
+const CodePage::LeadTable& CodePage::trailTableFor(LeadBytes kind) {
+    static const LeadTable none{};
+    static const LeadTable big5 = range({{0x40, 0x7E}, {0xA1, 0xFE}});
+    static const LeadTable gbk = range({{0x40, 0x7E}, {0x80, 0xFE}});
+    static const LeadTable shiftJis = range({{0x40, 0x7E}, {0x80, 0xFC}});
+    static const LeadTable uhc = range({{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}});
+    switch (kind) {
+    case LeadBytes::Big5: return big5;
+    case LeadBytes::Gbk: return gbk;
+    case LeadBytes::ShiftJis: return shiftJis;
+    case LeadBytes::Uhc: return uhc;
+    case LeadBytes::None: break;
+    }
+    return none;
+}
+
 CodePage CodePage::fromCharset(std::string_view charset) {
     CodePage page;
     const std::string name = canonical(charset);
@@ -65,6 +85,7 @@ CodePage CodePage::fromCharset(std::string_view charset) {
     page.utf8_ = name == "UTF8";
     page.leadBytes_ = leadBytesOf(name);
     page.leadTable_ = &leadTableFor(page.leadBytes_);
+    page.trailTable_ = &trailTableFor(page.leadBytes_);
     return page;
 }
 

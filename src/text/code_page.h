@@ -27,6 +27,9 @@ public:
     bool isDoubleByte() const { return leadBytes_ != LeadBytes::None; }
     bool isUtf8() const { return utf8_; }
     bool isLeadByte(unsigned char byte) const { return (*leadTable_)[byte]; }
+    // Whether `byte` can be the second byte of a double-byte character. CR
+    // and LF never can, in any of these code pages.
+    bool isTrailByte(unsigned char byte) const { return (*trailTable_)[byte]; }
 
     friend bool operator==(const CodePage& a, const CodePage& b) {
         return a.charset_ == b.charset_ && a.leadBytes_ == b.leadBytes_;
@@ -35,11 +38,13 @@ public:
 private:
     using LeadTable = std::array<bool, 256>;
     static const LeadTable& leadTableFor(LeadBytes kind);
+    static const LeadTable& trailTableFor(LeadBytes kind);
 
     std::string charset_ = "UTF-8";
     LeadBytes leadBytes_ = LeadBytes::None;
     bool utf8_ = true;
     const LeadTable* leadTable_ = &leadTableFor(LeadBytes::None);
+    const LeadTable* trailTable_ = &trailTableFor(LeadBytes::None);
 };
 
 // The locale's character set (LC_CTYPE from the environment); UTF-8 when the
