@@ -60,6 +60,10 @@ void TMemo::replaceWholeText(std::string_view text) {
     changeWithoutUndo([&] { setPlainText(codec_.toBox(normalised)); });
 }
 
+void TMemo::requireRoomFor(std::size_t bytes) const {
+    if (bytes > kCapacity) throw MemoCapacityError();
+}
+
 std::string TMemo::wholeText() const {
     std::string text;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {

@@ -36,6 +36,9 @@ public:
     void appendLine(std::string line);
     // Throws MemoCapacityError, keeping the text, past kCapacity.
     void replaceWholeText(std::string_view text);
+    // Throws MemoCapacityError when a text of `bytes` could not be taken in
+    // whole, so that a file too large is refused before it is read.
+    void requireRoomFor(std::size_t bytes) const;
     std::string wholeText() const;
     void selectAll();
     // The box has no lone CR or LF: each one, like CR LF, becomes a break.
