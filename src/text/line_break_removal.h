@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace nobr {
 
@@ -26,7 +27,13 @@ void removeLineBreaks(Buffer& buffer) {
     const std::size_t lines = buffer.lineCount();
     std::string joined;
     if constexpr (requires { buffer.byteCount(); }) joined.reserve(buffer.byteCount() + 2);
-    for (std::size_t i = 0; i < lines; ++i) joined.append(buffer.lineAt(i));
+    // A buffer that can append a line straight to the result spares a copy
+    // of each line, so that no more than two copies of the text are held at
+    // once: the old text and the result, then the result and the new text.
+    for (std::size_t i = 0; i < lines; ++i) {
+        if constexpr (requires { buffer.appendLineTo(i, joined); }) buffer.appendLineTo(i, joined);
+        else joined.append(buffer.lineAt(i));
+    }
     buffer.clear();
     buffer.appendLine(std::move(joined));
 }

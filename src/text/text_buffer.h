@@ -1,17 +1,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/code_page.h"
 
 namespace nobr {
 
-// The text of the main text box as the commands see it: bytes of the code
-// page, lines separated by CR LF, never a NUL, plus a selection. The window's
-// text box gives these same operations with these same results; this class is
-// the model they are measured against, and what the core is tested on.
+// The text of the main text box: bytes of the code page, lines separated by
+// CR LF, never a NUL, plus a selection between an anchor and the caret. The
+// commands use the first group of operations; the text box's view edits and
+// reads it through the second. Stored in chunks with a line index, so that
+// an edit anywhere in a line of hundreds of megabytes, and finding a line of
+// a text of millions, cost about the same as in a short text.
 class TextBuffer {
 public:
     struct Selection {
@@ -20,19 +26,29 @@ public:
         friend bool operator==(const Selection&, const Selection&) = default;
     };
 
-    // The most a text box takes through replaceWholeText by default: far more
-    // than a person edits, and still a size the machine can lay out.
-    static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 30;
+    // How much text one chunk of the store holds, about: large enough that
+    // reading runs at memory speed, small enough that an edit moves little.
+    static constexpr std::size_t kChunkSize = std::size_t{64} << 10;
 
+    // `capacity`: the most bytes replaceWholeText and replaceSelection take;
+    // none means as much as the memory the system has available allows.
+    // `chunkSize` is for tests, which need chunk borders in short texts.
     explicit TextBuffer(CodePage page = CodePage::utf8(),
-                        std::size_t capacity = kDefaultCapacity);
+                        std::optional<std::size_t> capacity = std::nullopt,
+                        std::size_t chunkSize = kChunkSize);
+
+    const CodePage& codePage() const { return page_; }
+
+    // ---- What the commands use.
 
     // Lines are the pieces between CR LF pairs; an empty last piece is not
     // counted, so "" has 0 lines and "a\r\n" has 1.
     std::size_t lineCount() const;
     // Line i whole, without its line break. Reading the lines in order costs
     // one pass over the text in all.
-    std::string_view lineAt(std::size_t index) const;
+    std::string lineAt(std::size_t index) const;
+    // Adds line i to the end of `out`: a join copies each byte once.
+    void appendLineTo(std::size_t index, std::string& out) const;
 
     void clear();
     // Adds `line` as a line of its own: "x" to "" gives "x\r\n", to "a" gives
@@ -40,31 +56,92 @@ public:
     void appendLine(std::string line);
     // Takes a text in as a file is taken: line breaks normalised to CR LF,
     // cut at the first NUL. Throws MemoCapacityError, leaving the text as it
-    // was, when the result is larger than the capacity.
+    // was, when the result would not fit.
     void replaceWholeText(std::string_view text);
-    const std::string& wholeText() const { return text_; }
-    std::size_t byteCount() const { return text_.size(); }
+    std::string wholeText() const;
+    std::size_t byteCount() const { return size_; }
 
     void selectAll();
-    void setSelection(Selection selection);
-    Selection selection() const { return selection_; }
+    void setSelection(Selection selection);  // anchor at its start, caret at its end
+    Selection selection() const;
     // Puts `text` in place of the selection as it stands, line breaks and
     // all (a NUL ends it, as the box holds none); the caret ends after it.
+    // Throws MemoCapacityError, changing nothing, when it would not fit.
     void replaceSelection(std::string_view text);
-    std::string_view selectedText() const;
+    std::string selectedText() const;
+
+    // Throws MemoCapacityError when `bytes` more would not fit: checked
+    // before a file is even read. With a fixed capacity, when `bytes` is
+    // more than it, as a text that size would replace the whole text.
+    void requireRoomFor(std::size_t bytes) const;
+
+    // ---- What the text box's view uses. Offsets are byte offsets.
+
+    std::size_t caret() const { return caret_; }
+    std::size_t anchor() const { return anchor_; }
+    void select(std::size_t anchor, std::size_t caret);  // both clamped to the text
+
+    // The pieces between CR LF pairs, the last one included even when empty:
+    // pieceCount() is the number of line breaks plus one.
+    std::size_t pieceCount() const;
+    std::size_t pieceStart(std::size_t piece) const;
+    std::size_t pieceEnd(std::size_t piece) const;  // where its CR LF (or the text) begins
+    // The piece an offset lies in: the number of CR LF pairs that end at or
+    // before it.
+    std::size_t pieceOf(std::size_t offset) const;
+
+    unsigned char byteAt(std::size_t offset) const;
+    std::string bytes(std::size_t from, std::size_t length) const;
+    void appendBytes(std::size_t from, std::size_t length, std::string& out) const;
+
+    // Puts `text` in place of [from, from + length), as it stands (a NUL
+    // ends it); the caret and anchor end after it. The view's edits go
+    // through here.
+    void replace(std::size_t from, std::size_t length, std::string_view text);
+
+    // Changes whenever the bytes change; lets a view keep what it measured.
+    std::uint64_t revision() const { return revision_; }
 
 private:
-    void moveCaretTo(std::size_t offset) { selection_ = {offset, 0}; }
-    void forgetLineCursor() const { cursorLine_ = 0, cursorOffset_ = 0; }
+    // The text is cut into chunks of about chunkSize bytes, each with the
+    // number of CR LF pairs whose LF it holds (a pair may straddle two
+    // chunks), and prefix sums of both, so that finding an offset or a piece
+    // is a binary search plus a scan of one chunk. No chunk is empty.
+    struct Chunk {
+        std::string bytes;
+        std::size_t breaks = 0;
+    };
+    // Where the last piece looked up starts, so that reading pieces in order
+    // scans each byte once.
+    struct PieceCursor {
+        std::uint64_t revision = ~std::uint64_t{0};
+        std::size_t piece = 0;
+        std::size_t offset = 0;
+        std::size_t chunk = 0;
+    };
+
+    void setText(std::string text);
+    void splice(std::size_t from, std::size_t length, std::initializer_list<std::string_view> inserted);
+    void mergeSmallChunk(std::size_t& chunk, std::size_t& made);
+    void changed(std::size_t first, std::size_t made);
+    std::size_t chunkOf(std::size_t offset) const;
+    std::size_t pairedLineFeeds(std::size_t chunk, std::size_t from, std::size_t to) const;
+    std::size_t afterBreak(std::size_t chunk, std::size_t from, std::size_t nth) const;
+    void requireRoom(std::size_t incoming, std::size_t resultSize) const;
 
     CodePage page_;
-    std::size_t capacity_;
-    std::string text_;
-    Selection selection_;
-    // Where the last line read starts, so that reading line after line does
-    // not search from the top each time.
-    mutable std::size_t cursorLine_ = 0;
-    mutable std::size_t cursorOffset_ = 0;
+    std::optional<std::size_t> capacity_;
+    std::size_t chunkSize_;
+    std::vector<Chunk> chunks_;
+    std::vector<std::size_t> chunkStart_;    // offset of each chunk's first byte
+    std::vector<std::size_t> breaksBefore_;  // CR LF pairs in the chunks before each
+    std::size_t size_ = 0;
+    std::size_t breaks_ = 0;
+    std::size_t anchor_ = 0;
+    std::size_t caret_ = 0;
+    std::uint64_t revision_ = 0;
+    mutable PieceCursor cursor_;
+    mutable std::size_t lastChunk_ = 0;  // where byteAt last looked
 };
 
 }  // namespace nobr
