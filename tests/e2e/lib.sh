@@ -4,12 +4,19 @@ set -euo pipefail
 
 nobr=$1
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; pkill -f "xclip" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=""
+clipboard_owners=()  # the xclip processes this test started, by PID
+stop_own_processes() {
+  local own
+  for own in $pid "${clipboard_owners[@]}"; do kill "$own" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap stop_own_processes EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-start_nobr() {
-  LC_ALL=C.UTF-8 "$nobr" &
+start_nobr() {  # arguments for nobr, if any
+  LC_ALL=C.UTF-8 "$nobr" "$@" &
   pid=$!
   window=$(xdotool search --sync --onlyvisible --name 'Quorvane' | head -n 1)
   xdotool windowactivate --sync "$window" 2>/dev/null || true
@@ -23,7 +30,20 @@ click() {
   sleep 0.5
 }
 
-set_clipboard() { printf '%b' "$1" | xclip -selection clipboard -i; }
+# xclip serves the clipboard until another program takes it over. It stays
+# in the foreground (-quiet), so that its PID is known and it is stopped with
+# the test; it is ready once the clipboard reads back what it holds.
+own_clipboard() {  # file with the bytes
+  xclip -quiet -selection clipboard -i < "$1" >/dev/null 2>&1 &
+  clipboard_owners+=($!)
+  local tries
+  for tries in $(seq 50); do
+    xclip -selection clipboard -o 2>/dev/null | cmp -s - "$1" && return 0
+    sleep 0.1
+  done
+  fail "the clipboard did not take the text"
+}
+set_clipboard() { printf '%b' "$1" > "$work/clipboard-in"; own_clipboard "$work/clipboard-in"; }
 clipboard_to() { xclip -selection clipboard -o > "$1"; }
 
 # Answers the file dialog that is open: pastes the path into its name field
@@ -36,7 +56,8 @@ answer_file_dialog() {
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   sleep 0.3
   if [ -n "$1" ]; then
-    printf '%s' "$1" | xclip -selection clipboard -i
+    printf '%s' "$1" > "$work/clipboard-in"
+    own_clipboard "$work/clipboard-in"
     xdotool key --clearmodifiers ctrl+a ctrl+v
     sleep 0.2
   fi
