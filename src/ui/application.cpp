@@ -2,6 +2,9 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QWidget>
 
 #include <exception>
 #include <new>
@@ -19,17 +22,33 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
                                {QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans TC"),
                                 QStringLiteral("Source Han Sans TW"), QStringLiteral("AR PL UMing TW"),
                                 QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Sans Serif")});
+    // Only Qt's own catalogue: the window's captions, help text and failure
+    // messages are the program's and read the same everywhere. Without a
+    // catalogue for the desktop's language Qt's English texts remain.
+    if (qtTexts_.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtTexts_);
+}
+
+// The window a failure box stands over: the active one or, while none of the
+// program's is active (a file named on the command line fails before the
+// window manager has activated the window), its open main window.
+QWidget* TApplication::failureOwner() {
+    if (QWidget* active = activeWindow()) return active;
+    for (QWidget* window : topLevelWidgets())
+        if (window->isVisible() && window->windowType() == Qt::Window) return window;
+    return nullptr;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
-        showFailure(QStringLiteral("Out of memory"), activeWindow());
+        showFailure(QStringLiteral("Out of memory"), failureOwner());
     } catch (const std::exception& failure) {
-        showFailure(QString::fromUtf8(failure.what()), activeWindow());
+        showFailure(QString::fromUtf8(failure.what()), failureOwner());
     } catch (...) {
-        showFailure(QStringLiteral("Unknown failure"), activeWindow());
+        showFailure(QStringLiteral("Unknown failure"), failureOwner());
     }
     return false;
 }

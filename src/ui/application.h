@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 namespace nobr {
 
@@ -12,6 +13,13 @@ public:
     TApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    static QWidget* failureOwner();
+
+    // Qt's own texts (file dialogs, the text box's context menu, message box
+    // buttons) in the desktop's language.
+    QTranslator qtTexts_;
 };
 
 }  // namespace nobr
