@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Validates the desktop entry and the AppStream metainfo, installs into a
-# scratch prefix, and checks that everything they name is where they say.
+# scratch prefix, checks that everything they name is where they say, and
+# has Debian's own checker look at the package.
 set -euo pipefail
 build=$1
 source=$2
@@ -27,6 +28,12 @@ metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 [ -f "$metainfo" ] || fail "no metainfo installed"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo names another desktop entry"
 grep -q "<binary>$exec_name</binary>" "$metainfo" || fail "metainfo names another program"
+# Software centres and file managers should agree on what the program opens.
+entry_types=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | sort)
+metainfo_types=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$metainfo" | sort)
+[ -n "$entry_types" ] || fail "the desktop entry opens no file type"
+[ "$entry_types" = "$metainfo_types" ] ||
+  fail "desktop entry opens [$entry_types], metainfo declares [$metainfo_types]"
 
 # The Debian package depends on Debian's Qt 6 runtime.
 (cd "$build" && cpack -G DEB -B "$prefix/deb" >/dev/null)
@@ -35,4 +42,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6widgets6* ]] || fail "the package does not depend on Qt 6 Widgets: $depends"
 contents=$(dpkg-deb -c "$deb")
 [[ $contents == *" ./usr/bin/nobr"* ]] || fail "the package has no /usr/bin/nobr"
+# No error and no warning; what lintian merely notes (info) is shown only.
+lintian --fail-on error,warning "$deb" ||
+  fail "lintian finds errors or warnings in the package"
 echo ok
