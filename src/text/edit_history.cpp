@@ -1,0 +1,86 @@
+#include "text/edit_history.h"
+
+#include <algorithm>
+
+#include "text/text_buffer.h"
+
+namespace nobr {
+namespace {
+
+bool isSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
+
+}  // namespace
+
+// Whether `next` goes on with `last` so that both undo at once, and if so
+// `last` becomes the two together.
+bool EditHistory::mergeInto(Step& last, Step& next) {
+    if (last.kind != next.kind) return false;
+    if (next.kind == EditKind::Typing) {
+        if (!next.removed.empty() || next.from != last.from + last.inserted.size()) return false;
+        // A new word after a space begins a step of its own, so undo takes
+        // back a word at a time rather than all that was typed.
+        if (!last.inserted.empty() && isSpace(last.inserted.back()) && !isSpace(next.inserted.front()))
+            return false;
+        last.inserted += next.inserted;
+    } else if (next.kind == EditKind::Deleting) {
+        if (!last.inserted.empty() || !next.inserted.empty()) return false;
+        if (next.from + next.removed.size() == last.from) {  // Backspace again
+            last.removed.insert(0, next.removed);
+            last.from = next.from;
+        } else if (next.from == last.from) {  // Delete again
+            last.removed += next.removed;
+        } else {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    last.anchorAfter = next.anchorAfter;
+    last.caretAfter = next.caretAfter;
+    return true;
+}
+
+void EditHistory::apply(TextBuffer& text, std::size_t from, std::size_t length, std::string_view inserted,
+                        EditKind kind) {
+    from = std::min(from, text.byteCount());
+    length = std::min(length, text.byteCount() - from);
+    inserted = inserted.substr(0, inserted.find('\0'));  // as the text takes it
+    if (length == 0 && inserted.empty()) return;
+
+    const bool followsLast = !done_.empty() && text.revision() == revisionAfterLast_;
+    Step step{kind, from, text.bytes(from, length), std::string(inserted), text.anchor(), text.caret()};
+    text.replace(from, length, inserted);
+    step.anchorAfter = text.anchor();
+    step.caretAfter = text.caret();
+    revisionAfterLast_ = text.revision();
+
+    undone_.clear();
+    if (followsLast && mergeInto(done_.back(), step)) return;
+    done_.push_back(std::move(step));
+    if (done_.size() > kMaxSteps) done_.pop_front();
+}
+
+void EditHistory::undo(TextBuffer& text) {
+    if (done_.empty()) return;
+    const Step& step = done_.back();
+    text.replace(step.from, step.inserted.size(), step.removed);
+    text.select(step.anchorBefore, step.caretBefore);
+    undone_.push_back(std::move(done_.back()));
+    done_.pop_back();
+}
+
+void EditHistory::redo(TextBuffer& text) {
+    if (undone_.empty()) return;
+    const Step& step = undone_.back();
+    text.replace(step.from, step.removed.size(), step.inserted);
+    text.select(step.anchorAfter, step.caretAfter);
+    done_.push_back(std::move(undone_.back()));
+    undone_.pop_back();
+}
+
+void EditHistory::clear() {
+    done_.clear();
+    undone_.clear();
+}
+
+}  // namespace nobr
