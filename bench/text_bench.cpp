@@ -1,6 +1,8 @@
-// Joins and normalises synthetic HTML of 1, 10 and 100 MiB and prints each
-// figure beside a plain memcpy of the same bytes measured in the same run.
-// A report, not a test: nothing here fails on a slow machine.
+// Joins and normalises synthetic HTML of 1, 16 and 256 MiB and prints each
+// figure beside a plain memcpy of the same bytes measured in the same run;
+// then what the text box's edits cost in a single line of those sizes, and
+// finding lines in a text of many. A report, not a test: nothing here fails
+// on a slow machine.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,7 +13,9 @@
 #include <malloc.h>
 #include <memory>
 #include <new>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "text/code_page.h"
 #include "text/line_break_removal.h"
@@ -118,41 +122,112 @@ Row measure(std::size_t size) {
     const double normUtf8 = bestTime([&] { (void)nobr::normaliseLineBreaks(utf8Lf, utf8Page); }, runs);
     const double normBig5 = bestTime([&] { (void)nobr::normaliseLineBreaks(big5Lf, big5Page); }, runs);
 
+    // The join's peak counts the text it starts from; taking a text in
+    // counts the caller's bytes it is taken from.
     double join = 1e300;
-    std::size_t joinPeak = 0;
+    std::size_t joinPeak = 0, takePeak = 0;
     for (int i = 0; i < runs; ++i) {
         nobr::TextBuffer buffer;
-        buffer.replaceSelection(utf8);
+        std::size_t before = gLive.load();
+        gPeak = before;
+        buffer.replaceWholeText(utf8);
+        takePeak = std::max(takePeak, gPeak.load() - before + size);
         evictCaches();
-        const std::size_t before = gLive.load();
+        before = gLive.load();
         gPeak = before;
         const auto start = Clock::now();
         nobr::removeLineBreaks(buffer);
         join = std::min(join, std::chrono::duration<double>(Clock::now() - start).count());
-        joinPeak = std::max(joinPeak, gPeak.load() - before + buffer.byteCount());
+        joinPeak = std::max(joinPeak, gPeak.load() - before + size);
     }
 
     auto rate = [&](double seconds) { return static_cast<double>(size) / kMiB / seconds; };
     std::printf("%4zu MiB  copy %8.0f MiB/s | join %7.0f MiB/s %5.2fx | normalise UTF-8 %7.0f MiB/s "
-                "%5.2fx | normalise Big5 %7.0f MiB/s %5.2fx | join peak %.2fx the text\n"
+                "%5.2fx | normalise Big5 %7.0f MiB/s %5.2fx | peak: join %.2fx, take in %.2fx the text\n"
                 "          into a used buffer: memcpy %6.0f MiB/s | join %5.2fx | normalise UTF-8 %5.2fx | normalise Big5 %5.2fx\n",
                 size / kMiB, rate(memcpyTime), rate(join), memcpyTime / join, rate(normUtf8),
                 memcpyTime / normUtf8, rate(normBig5), memcpyTime / normBig5,
-                static_cast<double>(joinPeak) / static_cast<double>(size), rate(warmMemcpyTime),
+                static_cast<double>(joinPeak) / static_cast<double>(size),
+                static_cast<double>(takePeak) / static_cast<double>(size), rate(warmMemcpyTime),
                 warmMemcpyTime / join, warmMemcpyTime / normUtf8, warmMemcpyTime / normBig5);
     return {join, normUtf8, normBig5};
+}
+
+// Microseconds per edit of one byte at `at` of a single line of `size`
+// bytes, inserting and then taking it out again so the line stays as it
+// was; beside them, the same edits of a plain std::string, which moves the
+// rest of the line each time.
+void measureEdits(std::size_t size) {
+    nobr::TextBuffer buffer;
+    buffer.replaceSelection(std::string(size, 'x'));
+    std::string plain(size, 'x');
+    const int edits = 2000;
+    auto perEdit = [&](auto edit) {
+        const auto start = Clock::now();
+        for (int i = 0; i < edits; ++i) edit();
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / (2 * edits);
+    };
+    std::printf("%4zu MiB line, one byte in and out, us per edit:", size / kMiB);
+    for (const auto& [name, at] : {std::pair{"start", std::size_t{0}}, std::pair{"middle", size / 2},
+                                   std::pair{"end", size}}) {
+        const double chunked = perEdit([&] {
+            buffer.replace(at, 0, "y");
+            buffer.replace(at, 1, "");
+        });
+        const double flat = perEdit([&] {
+            plain.insert(at, 1, 'y');
+            plain.erase(at, 1);
+        });
+        std::printf(" | %s %7.2f (std::string %9.2f)", name, chunked, flat);
+    }
+    std::printf("\n");
+}
+
+// Finding the line of an offset and the start of a line, at random, in a
+// text of many short lines; and reading every line in order.
+void measureLines(std::size_t size) {
+    nobr::TextBuffer buffer;
+    buffer.replaceSelection(syntheticHtml(size, false, "\r\n"));
+    std::mt19937_64 random(1);
+    std::vector<std::size_t> offsets(200000), pieces(200000);
+    for (auto& offset : offsets) offset = random() % buffer.byteCount();
+    for (auto& piece : pieces) piece = random() % buffer.pieceCount();
+
+    std::size_t sink = 0;
+    auto start = Clock::now();
+    for (std::size_t offset : offsets) sink += buffer.pieceOf(offset);
+    const double pieceOf = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / offsets.size();
+    start = Clock::now();
+    for (std::size_t piece : pieces) sink += buffer.pieceStart(piece);
+    const double pieceStart = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / pieces.size();
+    start = Clock::now();
+    std::string line;
+    for (std::size_t i = 0; i < buffer.lineCount(); ++i) {
+        line.clear();
+        buffer.appendLineTo(i, line);
+        sink += line.size();
+    }
+    const double inOrder = std::chrono::duration<double>(Clock::now() - start).count();
+    asm volatile("" : : "r"(sink));
+    std::printf("%4zu MiB of %zu lines: pieceOf %6.0f ns | pieceStart %6.0f ns | every line in order %7.0f MiB/s\n",
+                size / kMiB, buffer.pieceCount(), pieceOf, pieceStart, static_cast<double>(size) / kMiB / inOrder);
 }
 
 }  // namespace
 
 int main() {
     // Large blocks always come fresh from the system, whatever their size,
-    // so that 1, 10 and 100 MiB are measured alike.
+    // so that every size is measured alike.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     std::printf("nobr text core: throughput, and ratio to a memcpy of the same bytes into a new buffer (higher is better)\n");
     measure(1 * kMiB);
-    const Row ten = measure(10 * kMiB);
-    const Row hundred = measure(100 * kMiB);
-    std::printf("growth 10 -> 100 MiB (linear is 10x): join %.1fx, normalise UTF-8 %.1fx, normalise Big5 %.1fx\n",
-                hundred.join / ten.join, hundred.normUtf8 / ten.normUtf8, hundred.normBig5 / ten.normBig5);
+    const Row sixteen = measure(16 * kMiB);
+    const Row large = measure(256 * kMiB);
+    std::printf("growth 16 -> 256 MiB (linear is 16x): join %.1fx, normalise UTF-8 %.1fx, normalise Big5 %.1fx\n\n",
+                large.join / sixteen.join, large.normUtf8 / sixteen.normUtf8, large.normBig5 / sixteen.normBig5);
+
+    std::printf("edits in one long line (TextBuffer, and a flat std::string for comparison)\n");
+    for (std::size_t size : {1 * kMiB, 16 * kMiB, 256 * kMiB}) measureEdits(size);
+    std::printf("\nlines in a text of many\n");
+    for (std::size_t size : {1 * kMiB, 16 * kMiB, 256 * kMiB}) measureLines(size);
 }

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "text/memo_capacity_error.h"
 
 namespace nobr {
@@ -152,6 +156,155 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplaceSelectionCase{"ab", {1, 0}, std::string("x\0y", 3), "axb", 2},
                     // A selection past the end is held to the text.
                     ReplaceSelectionCase{"ab", {7, 9}, "c", "abc", 3}));
+
+struct SelectCase {
+    std::string name;
+    std::function<void(TextBuffer&)> select;
+    std::size_t anchor;
+    std::size_t caret;
+    TextBuffer::Selection selection;
+};
+
+class SelectionOfAnchorAndCaret : public testing::TestWithParam<SelectCase> {};
+
+TEST_P(SelectionOfAnchorAndCaret, SpansFromTheNearerToTheFartherOfTheTwo) {
+    TextBuffer buffer = bufferHolding("abcdef");
+    const std::uint64_t revision = buffer.revision();
+    GetParam().select(buffer);
+    EXPECT_EQ(buffer.anchor(), GetParam().anchor);
+    EXPECT_EQ(buffer.caret(), GetParam().caret);
+    EXPECT_EQ(buffer.selection(), GetParam().selection);
+    EXPECT_EQ(buffer.revision(), revision) << "selecting changed no byte";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBuffer, SelectionOfAnchorAndCaret,
+    testing::Values(
+        SelectCase{"Forward", [](TextBuffer& b) { b.select(2, 5); }, 2, 5, {2, 3}},
+        SelectCase{"Backward", [](TextBuffer& b) { b.select(5, 2); }, 5, 2, {2, 3}},
+        SelectCase{"CaretOnly", [](TextBuffer& b) { b.select(4, 4); }, 4, 4, {4, 0}},
+        SelectCase{"HeldToTheText", [](TextBuffer& b) { b.select(9, 1); }, 6, 1, {1, 5}},
+        SelectCase{"SetSelectionAnchorsAtItsStart", [](TextBuffer& b) { b.setSelection({1, 3}); }, 1, 4, {1, 3}},
+        SelectCase{"SetSelectionHeldToTheText", [](TextBuffer& b) { b.setSelection({4, 9}); }, 4, 6, {4, 2}},
+        SelectCase{"SelectAll", [](TextBuffer& b) { b.selectAll(); }, 0, 6, {0, 6}}),
+    caseName<SelectCase>);
+
+struct ChangeCase {
+    std::string name;
+    std::function<void(TextBuffer&)> change;
+    std::string after;
+    std::size_t caret;  // the anchor is there too
+};
+
+class CaretAfterAChange : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(CaretAfterAChange, EndsAfterWhatWasInsertedOrAtTheStart) {
+    TextBuffer buffer = bufferHolding("abcdef");
+    buffer.select(5, 1);
+    GetParam().change(buffer);
+    EXPECT_EQ(buffer.wholeText(), GetParam().after);
+    EXPECT_EQ(buffer.anchor(), GetParam().caret);
+    EXPECT_EQ(buffer.caret(), GetParam().caret);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBuffer, CaretAfterAChange,
+    testing::Values(ChangeCase{"Replace", [](TextBuffer& b) { b.replace(2, 1, "XYZ"); }, "abXYZdef", 5},
+                    ChangeCase{"ReplaceHeldToTheText", [](TextBuffer& b) { b.replace(9, 9, "g"); }, "abcdefg", 7},
+                    ChangeCase{"ReplaceSelectionMadeBackward", [](TextBuffer& b) { b.replaceSelection("-"); }, "a-f", 2},
+                    ChangeCase{"AppendLine", [](TextBuffer& b) { b.appendLine("g"); }, "abcdef\r\ng", 9},
+                    ChangeCase{"Clear", [](TextBuffer& b) { b.clear(); }, "", 0},
+                    ChangeCase{"ReplaceWholeText", [](TextBuffer& b) { b.replaceWholeText("x\ny"); }, "x\r\ny", 0}),
+    caseName<ChangeCase>);
+
+TEST(TextBuffer, AnOffsetBetweenCrAndLfIsStillInTheLineBefore) {
+    const TextBuffer buffer = bufferHolding("ab\r\ncd");
+    EXPECT_EQ(buffer.pieceOf(2), 0u);
+    EXPECT_EQ(buffer.pieceOf(3), 0u);
+    EXPECT_EQ(buffer.pieceOf(4), 1u);
+    EXPECT_EQ(buffer.pieceEnd(0), 2u);
+    EXPECT_EQ(buffer.pieceStart(1), 4u);
+}
+
+TEST(TextBuffer, EditsBothEndsAndTheMiddleOfALineOfManyChunks) {
+    // At the store's own chunk size: a line cut into chunks, edited where
+    // the edits land inside a chunk, across two and at the very ends.
+    std::string model(5 * TextBuffer::kChunkSize + 123, 'x');
+    for (std::size_t i = 0; i < model.size(); i += 7) model[i] = static_cast<char>('a' + i % 26);
+    TextBuffer buffer = bufferHolding(model);
+    // Where the two first differ, rather than both whole.
+    auto firstDifference = [&](const std::string& text) {
+        const auto [a, b] = std::mismatch(text.begin(), text.end(), model.begin(), model.end());
+        return a == text.end() && b == model.end() ? std::string::npos : std::size_t(a - text.begin());
+    };
+    auto edit = [&](std::size_t from, std::size_t length, const std::string& text) {
+        buffer.replace(from, length, text);
+        model.replace(from, length, text);
+        ASSERT_EQ(firstDifference(buffer.wholeText()), std::string::npos) << "after replacing at " << from;
+        ASSERT_EQ(firstDifference(buffer.lineAt(0) + (buffer.pieceCount() > 1 ? "\r\n" + buffer.lineAt(1) : "")),
+                  std::string::npos) << "lines after replacing at " << from;
+    };
+    edit(0, 0, "<");
+    edit(model.size(), 0, ">");
+    edit(model.size() / 2, 0, "\r\n");
+    edit(TextBuffer::kChunkSize - 3, 10, "across");
+    edit(1, model.size() - 2, "");
+    EXPECT_EQ(buffer.wholeText(), "<>");
+}
+
+TEST(TextBuffer, AnEditBeyondCapacityFailsAndChangesNothing) {
+    TextBuffer buffer(CodePage::utf8(), 4);
+    buffer.replaceSelection("abc");
+    buffer.select(3, 1);
+    const std::uint64_t revision = buffer.revision();
+
+    EXPECT_THROW(buffer.replace(3, 0, "de"), MemoCapacityError);
+    EXPECT_THROW(buffer.replaceSelection("wxyz"), MemoCapacityError);  // 1 + 4 bytes
+    EXPECT_EQ(buffer.wholeText(), "abc");
+    EXPECT_EQ(buffer.anchor(), 3u);
+    EXPECT_EQ(buffer.caret(), 1u);
+    EXPECT_EQ(buffer.revision(), revision);
+
+    buffer.replaceSelection("xyz");  // exactly full
+    EXPECT_EQ(buffer.wholeText(), "axyz");
+    buffer.replace(0, 1, "");  // taking bytes out always works
+    EXPECT_EQ(buffer.wholeText(), "xyz");
+}
+
+TEST(TextBuffer, RequireRoomForMeasuresATextAgainstTheCapacity) {
+    const TextBuffer buffer(CodePage::utf8(), 4);
+    EXPECT_NO_THROW(buffer.requireRoomFor(4));
+    EXPECT_THROW(buffer.requireRoomFor(5), MemoCapacityError);
+}
+
+TEST(TextBuffer, WithoutAFixedCapacityATextMustFitInTheMemoryThereIs) {
+    TextBuffer buffer;
+    buffer.replaceSelection("abc");
+    EXPECT_NO_THROW(buffer.requireRoomFor(1 << 20));
+    // More than any machine has: refused at once, without trying.
+    EXPECT_THROW(buffer.requireRoomFor(std::numeric_limits<std::size_t>::max() / 2), MemoCapacityError);
+    EXPECT_EQ(buffer.wholeText(), "abc");
+}
+
+TEST(TextBuffer, RevisionChangesWithTheBytesOnly) {
+    TextBuffer buffer = bufferHolding("abc");
+    std::uint64_t revision = buffer.revision();
+    auto changed = [&] {
+        const bool moved = buffer.revision() != revision;
+        revision = buffer.revision();
+        return moved;
+    };
+    buffer.selectAll();
+    EXPECT_FALSE(changed());
+    buffer.replace(1, 0, "");
+    EXPECT_FALSE(changed()) << "nothing was put in or taken out";
+    buffer.replace(1, 1, "B");
+    EXPECT_TRUE(changed()) << "same length, other bytes";
+    buffer.appendLine("");
+    EXPECT_TRUE(changed());
+    buffer.clear();
+    EXPECT_TRUE(changed());
+}
 
 }  // namespace
 }  // namespace nobr
