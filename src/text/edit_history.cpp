@@ -60,22 +60,26 @@ void EditHistory::apply(TextBuffer& text, std::size_t from, std::size_t length, 
     if (done_.size() > kMaxSteps) done_.pop_front();
 }
 
-void EditHistory::undo(TextBuffer& text) {
-    if (done_.empty()) return;
+std::optional<EditHistory::Change> EditHistory::undo(TextBuffer& text) {
+    if (done_.empty()) return std::nullopt;
     const Step& step = done_.back();
+    const Change change{step.from, step.inserted.size(), step.removed.size()};
     text.replace(step.from, step.inserted.size(), step.removed);
     text.select(step.anchorBefore, step.caretBefore);
     undone_.push_back(std::move(done_.back()));
     done_.pop_back();
+    return change;
 }
 
-void EditHistory::redo(TextBuffer& text) {
-    if (undone_.empty()) return;
+std::optional<EditHistory::Change> EditHistory::redo(TextBuffer& text) {
+    if (undone_.empty()) return std::nullopt;
     const Step& step = undone_.back();
+    const Change change{step.from, step.removed.size(), step.inserted.size()};
     text.replace(step.from, step.removed.size(), step.inserted);
     text.select(step.anchorAfter, step.caretAfter);
     done_.push_back(std::move(undone_.back()));
     undone_.pop_back();
+    return change;
 }
 
 void EditHistory::clear() {

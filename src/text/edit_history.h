@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,17 @@ public:
 
     bool canUndo() const { return !done_.empty(); }
     bool canRedo() const { return !undone_.empty(); }
-    // Each gives back the bytes, the anchor and the caret as they were.
-    void undo(TextBuffer& text);
-    void redo(TextBuffer& text);
+    // Which bytes an undo or a redo changed, so that a view redraws and
+    // measures only those: [from, from + removed) became `inserted` bytes.
+    struct Change {
+        std::size_t from = 0;
+        std::size_t removed = 0;
+        std::size_t inserted = 0;
+    };
+    // Each gives back the bytes, the anchor and the caret as they were;
+    // nothing when there is no step to take.
+    std::optional<Change> undo(TextBuffer& text);
+    std::optional<Change> redo(TextBuffer& text);
     void clear();
 
 private:
