@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# A screen reader's view of the text box over the real accessibility bus
+# (AT-SPI): after a paste it reads an editable text holding the joined line,
+# with the caret at its end; after one typed character it hears that
+# character inserted, and reads it in the text.
+# Runs inside its own D-Bus session (dbus-run-session), where the
+# accessibility bus is started on demand.
+source "$(dirname "$0")/lib.sh"
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "run inside dbus-run-session"
+
+# Qt offers its accessibility bridge only when the desktop says a screen
+# reader runs; a test has none, so it asks Qt for the bridge directly.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_nobr
+
+set_clipboard '<table>\r\n<tr><td>\xe4\xb8\xad\xe6\x96\x87 text</td></tr>\r\n</table>\r\n'
+click paste
+# Into the text box, as a user would before typing.
+xdotool mousemove --window "$window" 250 150 click 1
+sleep 0.3
+
+joined=$'<table><tr><td>\u4e2d\u6587 text</td></tr></table>\n'
+/usr/bin/python3 "$(dirname "$0")/read_text_box.py" "$pid" "$joined" "x" "x$joined" 1 ||
+  fail "the screen reader's reading"
+still_running
+echo "ok"
