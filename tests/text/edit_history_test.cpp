@@ -147,6 +147,29 @@ TEST(EditHistory, TypingDoesNotJoinAcrossAChangeMadeElsewhere) {
     EXPECT_EQ(text.wholeText(), "q");
 }
 
+TEST(EditHistory, UndoAndRedoSayWhichBytesTheyChanged) {
+    TextBuffer text;
+    text.replaceSelection("hello world");
+    EditHistory history;
+    history.apply(text, 6, 5, "the", EditKind::Other);  // "hello the"
+
+    const auto undone = history.undo(text);
+    ASSERT_TRUE(undone.has_value());
+    EXPECT_EQ(undone->from, 6u);
+    EXPECT_EQ(undone->removed, 3u);   // "the" went
+    EXPECT_EQ(undone->inserted, 5u);  // "world" came back
+
+    const auto redone = history.redo(text);
+    ASSERT_TRUE(redone.has_value());
+    EXPECT_EQ(redone->from, 6u);
+    EXPECT_EQ(redone->removed, 5u);
+    EXPECT_EQ(redone->inserted, 3u);
+
+    EXPECT_FALSE(history.redo(text).has_value());
+    history.clear();
+    EXPECT_FALSE(history.undo(text).has_value());
+}
+
 TEST(EditHistory, ClearForgetsEveryStep) {
     TextBuffer text;
     EditHistory history;
