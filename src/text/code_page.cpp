@@ -35,6 +35,17 @@ LeadBytes leadBytesOf(const std::string& name) {
     return LeadBytes::None;
 }
 
+// The names the C and POSIX locales give their charset. Text there is
+// taken as UTF-8, as Qt takes it: plain ASCII reads the same either way,
+// and anything beyond ASCII is far more likely UTF-8 than anything else.
+bool namesPlainAscii(const std::string& name) {
+    static constexpr std::string_view kAscii[] = {
+        "ANSIX3.41968", "ANSIX3.41986", "ASCII", "USASCII", "POSIX", "C",
+        "ISO646US",     "ISOIR6",       "US",    "CP367",   "IBM367", "646",
+    };
+    return std::find(std::begin(kAscii), std::end(kAscii), name) != std::end(kAscii);
+}
+
 using ByteTable = std::array<bool, 256>;
 
 // A table that holds true for the bytes in the given inclusive spans.
@@ -80,7 +91,7 @@ const CodePage::LeadTable& CodePage::trailTableFor(LeadBytes kind) {
 CodePage CodePage::fromCharset(std::string_view charset) {
     CodePage page;
     const std::string name = canonical(charset);
-    if (name.empty()) return page;
+    if (name.empty() || namesPlainAscii(name)) return page;
     page.charset_ = std::string(charset);
     page.utf8_ = name == "UTF8";
     page.leadBytes_ = leadBytesOf(name);

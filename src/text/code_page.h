@@ -6,9 +6,9 @@
 
 namespace nobr {
 
-// The double-byte character sets whose lead bytes pull the following byte
-// into the same character. Everything else (UTF-8 included) is read a byte
-// at a time, which is all the line-break handling needs.
+// The double-byte character sets whose lead bytes pull the following byte,
+// when it can be a second byte, into the same character. Everything else
+// (UTF-8 included) is read a byte at a time.
 enum class LeadBytes { None, Big5, Gbk, ShiftJis, Uhc };
 
 // The character set text is taken in: the locale's, or one a test names.
@@ -19,6 +19,7 @@ public:
 
     // Understands the names nl_langinfo(CODESET) and iconv use
     // ("UTF-8", "BIG5", "BIG5-HKSCS", "GBK", "CP936", "SJIS", "EUC-KR", ...).
+    // The C locale's ASCII ("ANSI_X3.4-1968") is taken as UTF-8.
     static CodePage fromCharset(std::string_view charset);
     static CodePage utf8() { return CodePage{}; }
 
@@ -48,7 +49,7 @@ private:
 };
 
 // The locale's character set (LC_CTYPE from the environment); UTF-8 when the
-// locale names none.
+// locale names none or is the C locale.
 CodePage systemCodePage();
 
 }  // namespace nobr

@@ -1,5 +1,6 @@
 #include "text/line_breaks.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace nobr {
@@ -12,21 +13,6 @@ std::size_t findByte(std::string_view text, char byte, std::size_t from) {
     const void* hit = std::memchr(text.data() + from, byte, text.size() - from);
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
                : std::string_view::npos;
-}
-
-// Whether the CR or LF at `at` is the second byte of a double-byte character.
-// `unitStart` is a place known to begin a character. A byte that cannot lead
-// always ends a character, so only the run of possible lead bytes right before
-// `at` matters: they pair up from its start, and an odd run leaves the last
-// one leading the byte at `at`.
-bool isTrailByte(std::string_view text, std::size_t unitStart, std::size_t at,
-                 const CodePage& page) {
-    if (!page.isDoubleByte()) return false;
-    std::size_t run = 0;
-    while (at - run > unitStart &&
-           page.isLeadByte(static_cast<unsigned char>(text[at - run - 1])))
-        ++run;
-    return run % 2 == 1;
 }
 
 }  // namespace
@@ -47,7 +33,7 @@ std::size_t countLineBreaks(std::string_view text) {
     return count;
 }
 
-std::string normaliseLineBreaks(std::string_view text, const CodePage& page) {
+std::string normaliseLineBreaks(std::string_view text) {
     constexpr auto npos = std::string_view::npos;
     text = text.substr(0, std::min(text.size(), findByte(text, '\0', 0)));
 
@@ -55,24 +41,18 @@ std::string normaliseLineBreaks(std::string_view text, const CodePage& page) {
     // Room for a few lone LFs to grow into CR LF without reallocating.
     out.reserve(text.size() + text.size() / 64 + 2);
 
-    std::size_t copied = 0;     // text before this is already in `out`
-    std::size_t unitStart = 0;  // a place known to begin a character
+    std::size_t copied = 0;  // text before this is already in `out`
     std::size_t nextCr = findByte(text, '\r', 0);
     std::size_t nextLf = findByte(text, '\n', 0);
     while (true) {
-        if (nextCr != npos && nextCr < unitStart) nextCr = findByte(text, '\r', unitStart);
-        if (nextLf != npos && nextLf < unitStart) nextLf = findByte(text, '\n', unitStart);
+        if (nextCr < copied) nextCr = findByte(text, '\r', copied);
+        if (nextLf < copied) nextLf = findByte(text, '\n', copied);
         const std::size_t at = std::min(nextCr, nextLf);
         if (at == npos) break;
-
-        if (isTrailByte(text, unitStart, at, page)) {
-            unitStart = at + 1;
-            continue;
-        }
         out.append(text, copied, at - copied);
         out.append(kLineBreak);
         const bool pair = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
-        copied = unitStart = at + (pair ? 2 : 1);
+        copied = at + (pair ? 2 : 1);
     }
     out.append(text, copied, npos);
     return out;

@@ -17,9 +17,14 @@ std::size_t findLineBreak(std::string_view text, std::size_t from);
 std::size_t countLineBreaks(std::string_view text);
 
 // The text as the text box takes in a file: every CR LF, lone CR and lone LF
-// becomes CR LF, and the text ends before its first NUL. In a double-byte
-// code page the byte after a lead byte belongs to that character and is
-// never read as CR or LF.
-std::string normaliseLineBreaks(std::string_view text, const CodePage& page);
+// becomes CR LF, and the text ends before its first NUL.
+std::string normaliseLineBreaks(std::string_view text);
+
+// The same in any code page: no code page has CR or LF as the second byte of
+// a character, so a CR or LF is a line break whatever comes before it, even
+// a lead byte (then a lead byte on its own).
+inline std::string normaliseLineBreaks(std::string_view text, const CodePage&) {
+    return normaliseLineBreaks(text);
+}
 
 }  // namespace nobr

@@ -1,11 +1,12 @@
 #include "ui/byte_codec.h"
 
-#include <QHash>
-#include <QStringDecoder>
-#include <QStringEncoder>
-
+#include <array>
+#include <cstring>
 #include <optional>
-#include <vector>
+#include <memory>
+#include <unordered_map>
+
+#include "ui/charset_converter.h"
 
 namespace nobr {
 namespace {
@@ -19,15 +20,6 @@ bool isByteStandIn(char32_t c) { return c >= 0xDC00 && c <= 0xDCFF; }
 // paragraph breaks.
 bool boxBreaksOn(char32_t c) {
     return c == kParagraphSeparator || c == 0xFDD0 || c == 0xFDD1 || c == '\r' || c == '\n';
-}
-
-void appendCodePoint(QString& out, char32_t c) {
-    if (c < 0x10000) {
-        out.append(QChar(static_cast<char16_t>(c)));
-    } else {
-        out.append(QChar(QChar::highSurrogate(c)));
-        out.append(QChar(QChar::lowSurrogate(c)));
-    }
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -71,84 +63,128 @@ std::optional<std::pair<std::size_t, char32_t>> readUtf8(std::string_view bytes)
     return std::pair{length, c};
 }
 
-// Calls `onBreak()` for each line break of the box's text (when the text is
-// the box's) and `onChar(code point)` for everything else.
-template <class OnBreak, class OnChar>
-void forEachChar(QStringView text, bool boxBreaks, OnBreak onBreak, OnChar onChar) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (boxBreaks && (unit == '\n' || unit == kParagraphSeparator)) {
-            onBreak();
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-                   QChar::isLowSurrogate(text[i + 1].unicode())) {
-            onChar(QChar::surrogateToUcs4(unit, text[++i].unicode()));
-        } else {
-            onChar(char32_t{unit});
-        }
-    }
+// Eight bytes at once, for the runs of plain ASCII that make up most HTML.
+std::uint64_t eightBytesAt(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+bool hasNonAscii(std::uint64_t word) { return (word & kHighBits) != 0; }
+
+// Whether any of the eight bytes (all ASCII) is `byte`.
+bool hasByte(std::uint64_t word, char byte) {
+    const std::uint64_t zeroWhereEqual = word ^ (kEachByte * static_cast<unsigned char>(byte));
+    return ((zeroWhereEqual - kEachByte) & ~zeroWhereEqual & kHighBits) != 0;
 }
 
 }  // namespace
 
-// Reads and writes a code page other than UTF-8 through Qt's converters, one
-// character at a time, keeping what it learns: a character counts only when
-// writing it back gives the very bytes it was read from.
+// How a code page other than UTF-8 is read and written, learnt from the C
+// library's converter a character at a time and kept. A byte sequence counts
+// as a character only when writing that character back gives the very same
+// bytes; everything learnt depends on that character alone, never on what
+// was converted before.
 class ByteCodec::Tables {
 public:
-    explicit Tables(const CodePage& page)
-        : decoder_(page.charset().c_str(), QStringConverter::Flag::Stateless),
-          encoder_(page.charset().c_str(), QStringConverter::Flag::Stateless) {}
+    static constexpr char32_t kNone = 0xFFFFFFFF;
 
-    // The character the bytes of one unit (a byte, or a lead byte and the
-    // byte after it) stand for, or nothing when they stand for none.
-    std::optional<char32_t> read(std::string_view unit) {
-        const std::size_t slot = unit.size() == 1
-                                     ? static_cast<unsigned char>(unit[0])
-                                     : 256 + (static_cast<unsigned char>(unit[0]) << 8) +
-                                           static_cast<unsigned char>(unit[1]);
-        if (known_.empty()) known_.assign(256 + 65536, kUnknown);
-        if (known_[slot] == kUnknown) known_[slot] = learn(unit);
-        return known_[slot] == kNone ? std::nullopt : std::optional<char32_t>(known_[slot]);
+    explicit Tables(const CodePage& page) : converter_(page.charset()) {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            single_[std::size_t(b)] =
+                converter_.isValid() ? learn(std::string_view(&byte, 1)) : (b < 0x80 ? char32_t(b) : kNone);
+        }
+        for (char32_t c = 0; c < 0x80; ++c) {
+            asciiReadsAsAscii_ = asciiReadsAsAscii_ && single_[c] == c;
+            asciiWritesAsAscii_ = asciiWritesAsAscii_ && written(c).length == 1 && written(c).bytes[0] == char(c);
+        }
     }
 
+    bool asciiReadsAsAscii() const { return asciiReadsAsAscii_; }
+    bool asciiWritesAsAscii() const { return asciiWritesAsAscii_; }
+
+    // The character one byte stands for on its own, or kNone.
+    char32_t single(unsigned char byte) const { return single_[byte]; }
+
+    // The character a lead byte and its second byte stand for, or kNone.
+    char32_t pair(unsigned char lead, unsigned char trail) {
+        auto& row = pairs_[lead];
+        if (!row) {
+            row = std::make_unique<std::array<char32_t, 256>>();
+            row->fill(kUnknown);
+        }
+        char32_t& known = (*row)[trail];
+        if (known == kUnknown) {
+            const char unit[] = {static_cast<char>(lead), static_cast<char>(trail)};
+            known = learn(std::string_view(unit, 2));
+        }
+        return known;
+    }
+
+    // Writes `c`, or '?' when the code page cannot hold it.
     void write(char32_t c, std::string& out) {
-        auto it = written_.constFind(c);
-        if (it == written_.cend()) it = written_.insert(c, learnWriting(c));
-        out += it.value();
+        const Written& bytes = written(c);
+        out.append(bytes.bytes, bytes.length);
     }
 
 private:
-    static constexpr char32_t kUnknown = 0xFFFFFFFF;
-    static constexpr char32_t kNone = 0xFFFFFFFE;
+    static constexpr char32_t kUnknown = 0xFFFFFFFE;
+
+    // A character's bytes; length 0 while not yet learnt.
+    struct Written {
+        std::uint8_t length = 0;
+        char bytes[7] = {};
+    };
 
     char32_t learn(std::string_view unit) {
-        if (!decoder_.isValid()) return unit.size() == 1 && unit[0] >= 0 ? char32_t(unit[0]) : kNone;
-        const QString decoded = decoder_.decode(QByteArrayView(unit.data(), qsizetype(unit.size())));
-        if (decoder_.hasError()) decoder_.resetState();
-        const std::u32string chars = decoded.toStdU32String();
-        if (chars.size() != 1 || chars[0] == 0xFFFD) return kNone;
-        const QByteArray back = learnWriting(chars[0]);
-        if (std::string_view(back.constData(), std::size_t(back.size())) != unit) return kNone;
-        written_.insert(chars[0], back);
-        return chars[0];
+        const std::optional<char32_t> c = converter_.read(unit);
+        if (!c) return kNone;
+        const Written& back = written(*c);
+        return std::string_view(back.bytes, back.length) == unit ? *c : kNone;
     }
 
-    QByteArray learnWriting(char32_t c) {
-        if (c < 0x80 && !encoder_.isValid()) return QByteArray(1, static_cast<char>(c));
-        QString one;
-        appendCodePoint(one, c);
-        const QByteArray bytes = encoder_.encode(one);
-        if (encoder_.hasError() || bytes.isEmpty()) {
-            encoder_.resetState();
-            return QByteArray(1, '?');
+    const Written& written(char32_t c) {
+        Written* slot;
+        if (c < 0x10000) {
+            auto& row = writtenBmp_[c >> 8];
+            if (!row) row = std::make_unique<std::array<Written, 256>>();
+            slot = &(*row)[c & 0xFF];
+        } else {
+            slot = &writtenBeyondBmp_[c];
         }
-        return bytes;
+        if (slot->length == 0) *slot = learnWriting(c);
+        return *slot;
     }
 
-    QStringDecoder decoder_;
-    QStringEncoder encoder_;
-    std::vector<char32_t> known_;
-    QHash<char32_t, QByteArray> written_;
+    Written learnWriting(char32_t c) const {
+        Written out;
+        const std::optional<std::string> bytes =
+            converter_.isValid() ? converter_.write(c)
+                                 : (c < 0x80 ? std::optional(std::string(1, char(c))) : std::nullopt);
+        if (!bytes || bytes->size() > sizeof out.bytes) {
+            out.length = 1;
+            out.bytes[0] = '?';
+            return out;
+        }
+        out.length = static_cast<std::uint8_t>(bytes->size());
+        std::memcpy(out.bytes, bytes->data(), bytes->size());
+        return out;
+    }
+
+    CharsetConverter converter_;
+    std::array<char32_t, 256> single_{};
+    // By lead byte, then second byte; and by a character's high byte, then
+    // its low byte. Rows are made as text needs them: a codec costs little
+    // until it meets many different characters.
+    std::array<std::unique_ptr<std::array<char32_t, 256>>, 256> pairs_;
+    std::array<std::unique_ptr<std::array<Written, 256>>, 256> writtenBmp_;
+    std::unordered_map<char32_t, Written> writtenBeyondBmp_;
+    bool asciiReadsAsAscii_ = true;
+    bool asciiWritesAsAscii_ = true;
 };
 
 ByteCodec::ByteCodec(const CodePage& page)
@@ -165,57 +201,103 @@ QString ByteCodec::decode(std::string_view bytes, bool boxBreaks) const {
     // No byte string gives more UTF-16 units than it has bytes, so the
     // result is written straight into a string of that size.
     QString out(qsizetype(bytes.size()), Qt::Uninitialized);
-    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
-    char16_t* w = begin;
-    const auto put = [&](char32_t c) {
+    char16_t* const units = reinterpret_cast<char16_t*>(out.data());
+    const std::size_t written = boxBreaks ? decodeInto<true, false>(bytes, units, nullptr)
+                                          : decodeInto<false, false>(bytes, units, nullptr);
+    out.truncate(qsizetype(written));
+    return out;
+}
+
+ByteCodec::Slice ByteCodec::decodeSlice(std::string_view bytes) const {
+    Slice slice;
+    slice.text = QString(qsizetype(bytes.size()), Qt::Uninitialized);
+    slice.byteOffset.resize(bytes.size() + 1);
+    const std::size_t written = decodeInto<false, true>(
+        bytes, reinterpret_cast<char16_t*>(slice.text.data()), slice.byteOffset.data());
+    slice.text.truncate(qsizetype(written));
+    slice.byteOffset.resize(written + 1);
+    slice.byteOffset[written] = std::uint32_t(bytes.size());
+    return slice;
+}
+
+template <bool kBoxBreaks, bool kOffsets>
+std::size_t ByteCodec::decodeInto(std::string_view bytes, char16_t* units, std::uint32_t* offsets) const {
+    std::size_t w = 0;
+    const auto put = [&](char16_t unit, std::size_t from) {
+        if constexpr (kOffsets) offsets[w] = std::uint32_t(from);
+        units[w++] = unit;
+    };
+    const auto putChar = [&](char32_t c, std::size_t from) {
         if (c < 0x10000) {
-            *w++ = static_cast<char16_t>(c);
+            put(static_cast<char16_t>(c), from);
         } else {
-            *w++ = QChar::highSurrogate(c);
-            *w++ = QChar::lowSurrogate(c);
+            put(QChar::highSurrogate(c), from);
+            put(QChar::lowSurrogate(c), from);
         }
     };
-    const bool asciiIsAscii = !tables_ || !page_.isDoubleByte();
+    // A lead byte and second byte that make no character are still one
+    // character of the text, so both stand-ins take the pair's offset.
+    const auto putStandIns = [&](std::size_t from, std::size_t length) {
+        for (std::size_t k = from; k < from + length; ++k)
+            put(static_cast<char16_t>(kByteStandIn + static_cast<unsigned char>(bytes[k])), from);
+    };
+
+    const bool asciiReadsAsAscii = !tables_ || tables_->asciiReadsAsAscii();
+    const std::size_t size = bytes.size();
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        const char byte = bytes[i];
-        if (!boxBreaks && (byte == '\r' || byte == '\n')) {
-            *w++ = static_cast<char16_t>(byte);
-            ++i;
+    while (i < size) {
+        if (asciiReadsAsAscii) {
+            // Plain ASCII eight bytes at a time; anything else one at a time.
+            while (i + 8 <= size) {
+                const std::uint64_t word = eightBytesAt(bytes.data() + i);
+                if (hasNonAscii(word)) break;
+                if (kBoxBreaks && (hasByte(word, '\r') || hasByte(word, '\n'))) break;
+                for (std::size_t k = i; k < i + 8; ++k) put(static_cast<char16_t>(bytes[k]), k);
+                i += 8;
+            }
+            if (i == size) break;
+        }
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (kBoxBreaks && (byte == '\r' || byte == '\n')) {
+            put(u'\n', i);
+            i += (byte == '\r' && i + 1 < size && bytes[i + 1] == '\n') ? 2 : 1;
             continue;
         }
-        if (byte == '\r' || byte == '\n') {
-            *w++ = u'\n';
-            i += (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+        if (byte < 0x80 && asciiReadsAsAscii) {
+            put(byte, i++);
             continue;
         }
-        if (static_cast<unsigned char>(byte) < 0x80 && asciiIsAscii) {
-            *w++ = static_cast<char16_t>(byte);  // ASCII: the common case
-            ++i;
-            continue;
-        }
+
         std::size_t length = 1;
         std::optional<char32_t> c;
         if (!tables_) {
             if (auto read = readUtf8(bytes.substr(i))) length = read->first, c = read->second;
         } else {
-            const bool pair = page_.isLeadByte(static_cast<unsigned char>(byte)) && i + 1 < bytes.size();
-            length = pair ? 2 : 1;
-            c = tables_->read(bytes.substr(i, length));
+            // A lead byte takes the byte after it only when that byte can be
+            // a second byte: a CR or LF after it always stays a line break.
+            char32_t known;
+            if (page_.isLeadByte(byte) && i + 1 < size && page_.isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+                length = 2;
+                known = tables_->pair(byte, static_cast<unsigned char>(bytes[i + 1]));
+            } else {
+                known = tables_->single(byte);
+            }
+            if (known != Tables::kNone) c = known;
         }
-        if (c && !(boxBreaks && boxBreaksOn(*c)) && !isByteStandIn(*c)) {
-            put(*c);
-        } else {
-            for (unsigned char b : bytes.substr(i, length)) *w++ = static_cast<char16_t>(kByteStandIn + b);
-        }
+        if (c && !(kBoxBreaks && boxBreaksOn(*c)) && !isByteStandIn(*c)) putChar(*c, i);
+        else putStandIns(i, length);
         i += length;
     }
-    out.truncate(w - begin);
-    return out;
+    return w;
 }
 
-void ByteCodec::appendFromBox(QStringView text, std::string& out) const {
-    encode(text, true, out);
+void ByteCodec::appendFromBox(QStringView text, std::string& out) const { encode(text, true, out); }
+
+std::string ByteCodec::fromBox(QStringView text) const {
+    std::string out;
+    out.reserve(std::size_t(text.size()) + std::size_t(text.size()) / 2);
+    appendFromBox(text, out);
+    return out;
 }
 
 std::string ByteCodec::fromText(QStringView text) const {
@@ -226,21 +308,36 @@ std::string ByteCodec::fromText(QStringView text) const {
 }
 
 void ByteCodec::encode(QStringView text, bool boxBreaks, std::string& out) const {
-    forEachChar(
-        text, boxBreaks, [&] { out += "\r\n"; },
-        [&](char32_t c) {
-            if (isByteStandIn(c)) out += static_cast<char>(c - kByteStandIn);
-            else if (c >= 0xD800 && c <= 0xDFFF) out += '?';  // half a character
-            else if (!tables_) appendUtf8(out, c);
-            else tables_->write(c, out);
-        });
-}
-
-std::string ByteCodec::fromBox(QStringView text) const {
-    std::string out;
-    out.reserve(std::size_t(text.size()) + std::size_t(text.size()) / 2);
-    appendFromBox(text, out);
-    return out;
+    const bool asciiWritesAsAscii = !tables_ || tables_->asciiWritesAsAscii();
+    const char16_t* const units = text.utf16();
+    const std::size_t size = std::size_t(text.size());
+    std::size_t i = 0;
+    while (i < size) {
+        if (asciiWritesAsAscii) {
+            // A run of ASCII goes out as it is, in one piece.
+            std::size_t end = i;
+            while (end < size && units[end] < 0x80 && !(boxBreaks && units[end] == u'\n')) ++end;
+            if (end > i) {
+                const std::size_t at = out.size();
+                out.resize(at + (end - i));
+                for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(units[k]);
+                i = end;
+                if (i == size) break;
+            }
+        }
+        const char16_t unit = units[i++];
+        char32_t c = unit;
+        if (boxBreaks && (unit == u'\n' || unit == kParagraphSeparator)) {
+            out += "\r\n";
+            continue;
+        }
+        if (QChar::isHighSurrogate(unit) && i < size && QChar::isLowSurrogate(units[i]))
+            c = QChar::surrogateToUcs4(unit, units[i++]);
+        if (isByteStandIn(c)) out += static_cast<char>(c - kByteStandIn);
+        else if (c >= 0xD800 && c <= 0xDFFF) out += '?';  // half a character
+        else if (!tables_) appendUtf8(out, c);
+        else tables_->write(c, out);
+    }
 }
 
 }  // namespace nobr

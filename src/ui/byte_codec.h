@@ -15,9 +15,11 @@ namespace nobr {
 
 // Turns the bytes of a text into what the text box shows and back, without
 // losing a byte. Characters of the code page show as themselves; a byte that
-// is no character of it (Big5 on a UTF-8 system, a cut-off sequence) and a
-// character the box would take for a paragraph break show as a stand-in from
-// U+DC00..U+DCFF, one per byte, which turns back into that same byte.
+// is no character of it (Big5 on a UTF-8 system, a cut-off sequence, a lead
+// byte whose next byte cannot be a second byte) and a character the box
+// would take for a paragraph break show as a stand-in from U+DC00..U+DCFF,
+// one per byte, which turns back into that same byte. Every answer depends
+// on the text converted alone, never on what the codec converted before.
 class ByteCodec {
 public:
     explicit ByteCodec(const CodePage& page = CodePage::utf8());
@@ -40,7 +42,10 @@ public:
     // A slice of the text decoded for drawing, as toText decodes it (CR and
     // LF stay themselves), with where each UTF-16 unit's bytes begin:
     // `byteOffset` has one entry per unit plus one for the end, each an
-    // offset into the slice; the units of one character share its offset.
+    // offset into the slice; the units of one character share its offset
+    // (a lead byte and second byte that make no character show as two
+    // stand-ins, both at the pair's offset). Meant for the few hundred bytes
+    // around what is drawn, not for a whole text.
     struct Slice {
         QString text;
         std::vector<std::uint32_t> byteOffset;
@@ -51,6 +56,10 @@ public:
 
 private:
     QString decode(std::string_view bytes, bool boxBreaks) const;
+    // Writes the UTF-16 units of `bytes` to `units` (room for one per byte)
+    // and, when asked, where each one's bytes begin; returns how many.
+    template <bool kBoxBreaks, bool kOffsets>
+    std::size_t decodeInto(std::string_view bytes, char16_t* units, std::uint32_t* offsets) const;
     void encode(QStringView text, bool boxBreaks, std::string& out) const;
 
     CodePage page_;

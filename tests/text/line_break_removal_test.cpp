@@ -53,10 +53,10 @@ TEST(RemoveLineBreaks, KeepsALongLineWhole) {
 
 TEST(RemoveLineBreaks, JoinsATextLoadedInBig5) {
     TextBuffer buffer(CodePage::fromCharset("BIG5"));
-    // 0xA4 0x0A keeps its LF as the character's second byte.
+    // An LF is no second byte: after a lead byte it is still a line break.
     buffer.replaceWholeText("\xA4\xA4\n\xA4\n\n");
     removeLineBreaks(buffer);
-    EXPECT_EQ(buffer.wholeText(), "\xA4\xA4\xA4\n\r\n");
+    EXPECT_EQ(buffer.wholeText(), "\xA4\xA4\xA4\r\n");
 }
 
 }  // namespace

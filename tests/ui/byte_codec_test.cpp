@@ -2,18 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QStringDecoder>
-
 #include <random>
 #include <string>
+#include <vector>
 
+#include "case_name.h"
 #include "text/line_breaks.h"
+#include "ui/charset_converter.h"
 #include "ui/ui_test_support.h"
 
 namespace nobr {
 namespace {
 
-using test::bytes;
+using namespace std::string_literals;
 
 // Random byte strings as the box is given them: no NUL, every line break
 // a CR LF (see normaliseLineBreaks).
@@ -28,14 +29,17 @@ std::string randomText(std::mt19937& random, std::size_t length) {
     return text;
 }
 
-bool big5Available() { return QStringDecoder("Big5").isValid(); }
+// The C library's converters come with it; a system without one for a
+// charset skips what needs it rather than failing.
+bool converterAvailable(const char* charset) {
+    return CodePage::fromCharset(charset).isUtf8() || CharsetConverter(charset).isValid();
+}
 
 class ByteCodecRoundTrip : public testing::TestWithParam<const char*> {};
 
 TEST_P(ByteCodecRoundTrip, AnyBytesComeBackUnchanged) {
+    if (!converterAvailable(GetParam())) GTEST_SKIP() << "no converter for " << GetParam();
     const CodePage page = CodePage::fromCharset(GetParam());
-    if (!page.isUtf8() && !QStringDecoder(GetParam()).isValid())
-        GTEST_SKIP() << "Qt here has no converter for " << GetParam();
     const ByteCodec codec(page);
     std::mt19937 random(20261215);
     for (int round = 0; round < 300; ++round) {
@@ -46,7 +50,64 @@ TEST_P(ByteCodecRoundTrip, AnyBytesComeBackUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteCodec, ByteCodecRoundTrip,
-                         testing::Values("UTF-8", "BIG5", "GBK", "SJIS", "ISO-8859-1"));
+                         testing::Values("UTF-8", "BIG5", "BIG5-HKSCS", "GBK", "SJIS", "EUC-KR", "ISO-8859-1",
+                                         "KOI8-R"));
+
+// A codec that has met a character its code page cannot write (the no-break
+// space a browser copies for &nbsp;, an emoji) goes on reading and writing
+// everything else exactly as a fresh one does.
+struct HistoryCase {
+    const char* name;
+    const char* charset;
+    QString history;          // written first
+    std::string historyBytes; // what it writes as
+    std::string read;         // then these bytes are read
+    QString readAs;
+    QString written;          // and this text is written
+    std::string writtenAs;
+};
+
+class ByteCodecHistory : public testing::TestWithParam<HistoryCase> {};
+
+TEST_P(ByteCodecHistory, NeverChangesWhatComesAfter) {
+    const HistoryCase& c = GetParam();
+    if (!converterAvailable(c.charset)) GTEST_SKIP() << "no converter for " << c.charset;
+    const ByteCodec used(CodePage::fromCharset(c.charset));
+    EXPECT_EQ(used.fromText(c.history), c.historyBytes);
+    EXPECT_EQ(used.fromBox(c.history), c.historyBytes);
+    used.toBox("\x80\xFF\xA4\r\n\xA4"s);  // and bytes that are no character
+
+    EXPECT_EQ(used.toBox(c.read), c.readAs);
+    EXPECT_EQ(used.toText(c.read), c.readAs);
+    EXPECT_EQ(used.fromText(c.written), c.writtenAs);
+    EXPECT_EQ(used.fromBox(c.written), c.writtenAs);
+    EXPECT_EQ(used.fromText(c.history), c.historyBytes);
+}
+
+const QString kEmoji = QString::fromUtf8("\U0001F600");
+const QString kHalfwidthKatakanaN = QString::fromUtf8("\uFF9D");
+const QString kHelloZhong = QString::fromUtf8("Hello中");
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteCodec, ByteCodecHistory,
+    testing::Values(
+        HistoryCase{"Big5AfterHalfwidthKatakana", "BIG5", kHalfwidthKatakanaN, "?", "A", "A", kHelloZhong,
+                    "Hello\xA4\xA4"},
+        HistoryCase{"Big5AfterEmoji", "BIG5", kEmoji, "?", "A", "A", kHelloZhong, "Hello\xA4\xA4"},
+        HistoryCase{"Big5AfterEAcute", "BIG5", QString::fromUtf8("é"), "?", "<ta>\xA4\xA4", QString::fromUtf8("<ta>中"),
+                    kHelloZhong, "Hello\xA4\xA4"},
+        HistoryCase{"Big5AfterNoBreakSpace", "BIG5", QString::fromUtf8("a\u00A0b"), "a?b", "<table>",
+                    "<table>", "<tr><td>Hello</td></tr>", "<tr><td>Hello</td></tr>"},
+        HistoryCase{"GbkAfterEmoji", "GBK", kEmoji, "?", "A\xD6\xD0", QString::fromUtf8("A中"), kHelloZhong,
+                    "Hello\xD6\xD0"},
+        HistoryCase{"ShiftJisAfterEmoji", "SJIS", kEmoji, "?", "A\x92\x86", QString::fromUtf8("A中"), kHelloZhong,
+                    "Hello\x92\x86"},
+        HistoryCase{"EucKrAfterEmoji", "EUC-KR", kEmoji, "?", "A\xF1\xE9", QString::fromUtf8("A中"), kHelloZhong,
+                    "Hello\xF1\xE9"},
+        // The C locale is read as UTF-8, where everything can be written.
+        HistoryCase{"CLocaleAfterCafe", "ANSI_X3.4-1968", QString::fromUtf8("café"), "caf\xC3\xA9", "<b>x</b>",
+                    "<b>x</b>", QString::fromUtf8("<b>é</b>"), "<b>\xC3\xA9</b>"}),
+    caseName<HistoryCase>);
 
 TEST(ByteCodec, ShowsCharactersAsThemselves) {
     const ByteCodec codec;
@@ -74,18 +135,72 @@ TEST(ByteCodec, BoxBreaksBecomeCrLfAndPlainTextKeepsItsOwn) {
     EXPECT_EQ(codec.fromText(QString("a\r\nb\n")), "a\r\nb\n");
 }
 
-TEST(ByteCodec, ReadsBig5AsChineseAndKeepsItsTrailBytes) {
-    if (!big5Available()) GTEST_SKIP() << "Qt here has no Big5 converter";
+class ByteCodecNul : public testing::TestWithParam<const char*> {};
+
+TEST_P(ByteCodecNul, PlainTextKeepsNulAsANulByte) {
+    if (!converterAvailable(GetParam())) GTEST_SKIP() << "no converter for " << GetParam();
+    const ByteCodec codec(CodePage::fromCharset(GetParam()));
+    const QString text = QString("a") + QChar(0) + "b" + QChar(0);
+    EXPECT_EQ(codec.fromText(text), "a\0b\0"s);
+    EXPECT_EQ(codec.toText("a\0b\0"s), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteCodec, ByteCodecNul, testing::Values("UTF-8", "BIG5", "GBK", "SJIS", "EUC-KR"));
+
+TEST(ByteCodec, ReadsBig5AsChineseAndALoneLeadByteAsAStandIn) {
+    if (!converterAvailable("BIG5")) GTEST_SKIP() << "no Big5 converter";
     const ByteCodec codec(CodePage::fromCharset("BIG5"));
-    // 中文, then 功 whose second byte is a backslash, then a lead byte whose
-    // second byte is CR: no Big5 character, shown as two stand-ins.
-    const std::string text = bytes("\xA4\xA4\xA4\xE5\xA5\x5C\xA4\r\r\n", 10);
+    // 中文, then 功 whose second byte is a backslash, then a lead byte before
+    // a line break: the break stays a break, the lead byte stands alone.
+    const std::string text = "\xA4\xA4\xA4\xE5\xA5\x5C\xA4\r\n\r\n";
     const QString shown = codec.toBox(text);
-    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("中文功")));
-    EXPECT_EQ(shown.mid(3), QString() + QChar(0xDCA4) + QChar(0xDC0D) + QChar('\n'));
+    EXPECT_EQ(shown, QString::fromUtf8("中文功") + QChar(0xDCA4) + "\n\n");
     EXPECT_EQ(codec.fromBox(shown), text);
     EXPECT_EQ(codec.fromBox(QString::fromUtf8("中😀")), "\xA4\xA4?");
+    // A lead byte before a byte that cannot follow it, and a pair that is
+    // no character: each byte a stand-in of its own.
+    EXPECT_EQ(codec.toBox("\xA4 \xFE\xFE"), QString() + QChar(0xDCA4) + " " + QChar(0xDCFE) + QChar(0xDCFE));
 }
+
+struct SliceCase {
+    const char* name;
+    const char* charset;
+    std::string bytes;
+    QString text;
+    std::vector<std::uint32_t> byteOffset;
+};
+
+class ByteCodecSlice : public testing::TestWithParam<SliceCase> {};
+
+TEST_P(ByteCodecSlice, DecodesAsPlainTextWithEachUnitsByteOffset) {
+    const SliceCase& c = GetParam();
+    if (!converterAvailable(c.charset)) GTEST_SKIP() << "no converter for " << c.charset;
+    const ByteCodec codec(CodePage::fromCharset(c.charset));
+    const ByteCodec::Slice slice = codec.decodeSlice(c.bytes);
+    EXPECT_EQ(slice.text, c.text);
+    EXPECT_EQ(slice.text, codec.toText(c.bytes));
+    EXPECT_EQ(slice.byteOffset, c.byteOffset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteCodec, ByteCodecSlice,
+    testing::Values(
+        SliceCase{"Empty", "UTF-8", "", "", {0}},
+        SliceCase{"Ascii", "UTF-8", "<td>\r\n", "<td>\r\n", {0, 1, 2, 3, 4, 5, 6}},
+        // A long run of ASCII, read eight bytes at a time, then a character.
+        SliceCase{"LongAsciiThenChinese", "UTF-8", "0123456789\xE4\xB8\xAD", QString::fromUtf8("0123456789中"),
+                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13}},
+        // The two units of an emoji share its offset; a stray byte has its own.
+        SliceCase{"Utf8", "UTF-8", "a\xE4\xB8\xAD\xF0\x9F\x98\x80\xFF" "b",
+                  QString::fromUtf8("a中😀") + QChar(0xDCFF) + "b", {0, 1, 4, 4, 8, 9, 10}},
+        SliceCase{"Big5", "BIG5", "a\xA4\xA4\r\n\xA4\r", QString::fromUtf8("a中\r\n") + QChar(0xDCA4) + "\r",
+                  {0, 1, 3, 4, 5, 6, 7}},
+        // A pair that is no character is still one character of the text.
+        SliceCase{"Big5PairOfNoCharacter", "BIG5", "\xFE\xFEx", QString() + QChar(0xDCFE) + QChar(0xDCFE) + "x",
+                  {0, 0, 2, 3}},
+        // Shift_JIS: a half-width katakana is one byte, あ two.
+        SliceCase{"ShiftJis", "SJIS", "\xB1\x82\xA0z", QString::fromUtf8("\uFF71あz"), {0, 1, 3, 4}}),
+    caseName<SliceCase>);
 
 }  // namespace
 }  // namespace nobr
