@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include <QDir>
 #include <QScreen>
 #include <QStyle>
 
@@ -23,26 +24,34 @@ TForm1::TForm1(const CodePage& page, QWidget* parent) : QWidget(parent) {
     connect(ui.Button3, &QPushButton::clicked, this, [this] { Button3Click(ui.Button3); });
     connect(ui.Button4, &QPushButton::clicked, this, [this] { Button4Click(ui.Button4); });
     connect(ui.Button5, &QPushButton::clicked, this, [this] { Button5Click(ui.Button5); });
-    connect(ui.Memo1, &TMemo::fileDropped, this, &TForm1::Memo1FileDrop);
+    // A dropped file is loaded once the drop is over, as an event of its
+    // own: a failure then reaches the failure box like any command's,
+    // instead of leaving the text box's own drop handling half done.
+    connect(ui.Memo1, &TMemo::fileDropped, this, &TForm1::Memo1FileDrop, Qt::QueuedConnection);
 }
 
 void TForm1::Button1Click(QObject* sender) {
+    const QString offered = OpenDialog1.fileName();
     if (!OpenDialog1.execute()) return;
-    loadChosenFile(sender);
+    // The dialog keeps the chosen name once the file has loaded, not before.
+    const QString chosen = OpenDialog1.fileName();
+    OpenDialog1.setFileName(offered);
+    load(chosen, sender);
 }
 
 void TForm1::Memo1FileDrop(const QString& path) { openFile(path); }
 
 void TForm1::openFile(const QString& path) {
-    OpenDialog1.setFileName(path);
-    loadChosenFile(ui.Memo1);
+    load(QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path))), ui.Memo1);
 }
 
-// The file named in the open dialog, joined, and offered for saving.
-void TForm1::loadChosenFile(QObject* sender) {
-    SaveDialog1.setFileName(OpenDialog1.fileName());
+// The file, joined. Only a load that succeeded offers its name: after a
+// failure, saving must not offer to replace a file the box never held.
+void TForm1::load(const QString& path, QObject* sender) {
     BusyCursor busy;
-    ui.Memo1->replaceWholeText(readWholeFile(OpenDialog1.fileName()));
+    ui.Memo1->replaceWholeText(readWholeFile(path, [this](std::size_t size) { ui.Memo1->requireRoomFor(size); }));
+    OpenDialog1.setFileName(path);
+    SaveDialog1.setFileName(path);
     Button2Click(sender);
 }
 

@@ -32,7 +32,7 @@ public:
     TSaveDialog SaveDialog1{this};
 
 private:
-    void loadChosenFile(QObject* sender);
+    void load(const QString& path, QObject* sender);
 };
 
 }  // namespace nobr

@@ -27,13 +27,15 @@ QString fullPath(const QString& path) { return QDir::toNativeSeparators(QFileInf
 
 }  // namespace
 
-std::string readWholeFile(const QString& path) {
+std::string readWholeFile(const QString& path, const std::function<void(std::size_t)>& checkSize) {
     if (!QFileInfo(path).isFile()) failToOpen(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) failToOpen(path);
+    const auto size = std::size_t(file.size());
+    if (checkSize) checkSize(size);
 
     std::string bytes;
-    bytes.resize(std::size_t(file.size()));
+    bytes.resize(size);
     const qint64 read = file.read(bytes.data(), qint64(bytes.size()));
     if (read < 0) throw CommandError(QStringLiteral("Stream read error"));
     // A file that shrank while being read gives what it still had.

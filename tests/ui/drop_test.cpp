@@ -1,35 +1,41 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <fstream>
+#include <vector>
 
 #include "ui/form_fixture.h"
+#include "ui/ui_test_support.h"
 
 namespace nobr {
 namespace {
 
+// Drops `data` in the middle of the text box, as a file manager would.
+void drop(TForm1& form, QMimeData* data) {
+    QWidget* target = form.ui.Memo1->viewport();
+    const QPointF at(target->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    delete data;
+}
+
+QMimeData* urls(const QList<QUrl>& list) {
+    auto* data = new QMimeData;
+    data->setUrls(list);
+    return data;
+}
+
+// What the event loop does next: a dropped file is loaded then.
+void letTheDropFinish() { QCoreApplication::processEvents(); }
+
 class Drop : public test::FormTest {
 protected:
-    // Drops `data` in the middle of the text box, as a file manager would.
-    void drop(QMimeData* data) {
-        QWidget* target = form.ui.Memo1->viewport();
-        const QPointF at(target->rect().center());
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &dropped);
-        delete data;
-    }
-
-    QMimeData* urls(const QList<QUrl>& list) {
-        auto* data = new QMimeData;
-        data->setUrls(list);
-        return data;
-    }
-
     QString file(const char* name, const std::string& content) {
         const QString path = folder.filePath(name);
         std::ofstream(path.toStdString(), std::ios::binary) << content;
@@ -39,19 +45,23 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(Drop, ADroppedFileIsLoadedJoinedAndOfferedForSaving) {
+TEST_F(Drop, ADroppedFileIsLoadedJoinedAndOfferedOnceTheDropIsOver) {
     form.ui.Memo1->replaceWholeText("before");
     const QString path = file("page.htm", "<tr>\n<td>a</td>\n</tr>\n");
-    drop(urls({QUrl::fromLocalFile(path)}));
+    drop(form, urls({QUrl::fromLocalFile(path)}));
+    EXPECT_EQ(text(), "before") << "loaded inside the drop";
+    letTheDropFinish();
     EXPECT_EQ(text(), "<tr><td>a</td></tr>\r\n");
     EXPECT_EQ(form.SaveDialog1.fileName(), path);
+    EXPECT_EQ(form.OpenDialog1.fileName(), path);
 }
 
 TEST_F(Drop, SeveralFilesOrALinkElsewhereChangeNothing) {
     form.ui.Memo1->replaceWholeText("kept");
     const QUrl a = QUrl::fromLocalFile(file("a.htm", "a")), b = QUrl::fromLocalFile(file("b.htm", "b"));
-    drop(urls({a, b}));
-    drop(urls({QUrl("https://example.org/page.htm")}));
+    drop(form, urls({a, b}));
+    drop(form, urls({QUrl("https://example.org/page.htm")}));
+    letTheDropFinish();
     EXPECT_EQ(text(), "kept");
     EXPECT_EQ(form.SaveDialog1.fileName(), "");
 }
@@ -59,8 +69,57 @@ TEST_F(Drop, SeveralFilesOrALinkElsewhereChangeNothing) {
 TEST_F(Drop, DroppedTextGoesInAsText) {
     auto* data = new QMimeData;
     data->setText("<td>x</td>");
-    drop(data);
+    drop(form, data);
+    letTheDropFinish();
     EXPECT_EQ(text(), "<td>x</td>");
+}
+
+// Types, pastes and undoes in the text box with real keys, and gives the
+// text after each step.
+std::vector<std::string> typePasteUndo(TForm1& form) {
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    TMemo* box = form.ui.Memo1;
+    box->setFocus();
+    std::vector<std::string> steps;
+    QTest::keyClicks(box, "<td>");
+    steps.push_back(box->wholeText());
+    QApplication::clipboard()->setText("x</td>\n<td>y");
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    steps.push_back(box->wholeText());
+    QTest::keyClicks(box, "z");
+    steps.push_back(box->wholeText());
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    steps.push_back(box->wholeText());
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    steps.push_back(box->wholeText());
+    return steps;
+}
+
+// A folder (or a FIFO) cannot be loaded. The failure is shown by the usual
+// failure box once the drop is over, and the text box goes on as a fresh
+// one would: typing, Ctrl+V and Ctrl+Z each do what they do there.
+TEST_F(Drop, AFailedDropLeavesTheTextBoxWorking) {
+    const auto box = test::answeringMessageBox([&] {
+        drop(form, urls({QUrl::fromLocalFile(folder.path())}));
+        letTheDropFinish();
+    });
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, "Cannot open file " + folder.path() + ".");
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(form.SaveDialog1.fileName(), "");
+    EXPECT_EQ(form.OpenDialog1.fileName(), "");
+
+    const std::vector<std::string> afterDrop = typePasteUndo(form);
+    EXPECT_EQ(afterDrop[0], "<td>");
+    EXPECT_EQ(afterDrop[1], "<td>x</td>\r\n<td>y");
+    EXPECT_EQ(afterDrop[2], "<td>x</td>\r\n<td>yz");
+    EXPECT_NE(afterDrop[3], "") << "one Ctrl+Z undid every edit";
+
+    TForm1 fresh(CodePage::utf8());
+    fresh.show();
+    EXPECT_EQ(afterDrop, typePasteUndo(fresh));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "text/memo_capacity_error.h"
@@ -119,15 +120,6 @@ TEST_F(FileCommands, SavingAnEmptyBoxWritesNoByte) {
     EXPECT_EQ(readBytes(path("empty.htm")), "");
 }
 
-TEST_F(FileCommands, AMissingFileCannotBeOpenedAndNothingChanges) {
-    form.ui.Memo1->replaceWholeText("kept");
-    const auto box = load(path("missing.htm"));
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->text, "Cannot open file " + path("missing.htm") + ".");
-    EXPECT_EQ(text(), "kept");
-    EXPECT_EQ(form.SaveDialog1.fileName(), path("missing.htm"));
-}
-
 TEST_F(FileCommands, SaveFailuresLeaveTheExistingFileUntouched) {
     form.ui.Memo1->replaceWholeText("new text");
     writeBytes(path("read-only.htm"), "old");
@@ -141,14 +133,68 @@ TEST_F(FileCommands, SaveFailuresLeaveTheExistingFileUntouched) {
     EXPECT_EQ(readBytes(path("read-only.htm")), "old");
 }
 
-TEST_F(FileCommands, CapacityFailureKeepsTheTextButOffersTheName) {
-    form.ui.Memo1->replaceWholeText("kept");
-    writeBytes(path("huge.htm"), std::string(TMemo::kCapacity + 1, 'x'));
-    const auto box = load(path("huge.htm"));
+// A load that fails changes nothing: not the text, and not the names the
+// dialogs offer, so that saving never offers to replace a file that was
+// never loaded.
+struct FailedLoadCase {
+    const char* name;
+    std::function<void(const QString& path)> make;  // the file as the user meets it
+    const char* message;                            // %1: the file's full path
+};
+
+class FailedLoad : public FileCommands, public testing::WithParamInterface<FailedLoadCase> {};
+
+TEST_P(FailedLoad, ChangesNeitherTheTextNorTheOfferedNames) {
+    writeBytes(path("before.htm"), "<p>\nbefore</p>");
+    ASSERT_FALSE(load(path("before.htm")).has_value());
+    form.ui.Memo1->replaceWholeText("typed since");
+
+    GetParam().make(path("page.htm"));
+    const auto box = load(path("page.htm"));
     ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->text, "Text exceeds memo capacity.");
-    EXPECT_EQ(text(), "kept");
-    EXPECT_EQ(form.SaveDialog1.fileName(), path("huge.htm"));
+    EXPECT_EQ(box->text, QString::fromUtf8(GetParam().message).arg(path("page.htm")));
+    EXPECT_EQ(text(), "typed since");
+    EXPECT_EQ(form.OpenDialog1.fileName(), path("before.htm"));
+    EXPECT_EQ(form.SaveDialog1.fileName(), path("before.htm"));
+
+    QString offered;
+    ASSERT_FALSE(clickAnswering(form.ui.Button3, std::nullopt, &offered).has_value());
+    EXPECT_EQ(offered, path("before.htm"));
+    EXPECT_EQ(text(), "typed since");
+}
+
+// Sparse files: far more than the box takes, yet no room on the disk. The
+// size is checked before anything is read, so the load fails at once
+// instead of asking for a terabyte of memory.
+void sparseFile(const QString& path, qint64 size) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, FailedLoad,
+    testing::Values(FailedLoadCase{"Missing", [](const QString&) {}, "Cannot open file %1."},
+                    FailedLoadCase{"OneTebibyte", [](const QString& path) { sparseFile(path, qint64{1} << 40); },
+                                   "Text exceeds memo capacity."}),
+    caseName<FailedLoadCase>);
+
+TEST(ReadWholeFile, HandsOverTheSizeBeforeReadingAnything) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("huge.htm");
+    sparseFile(file, qint64{1} << 40);
+    std::size_t seen = 0;
+    EXPECT_THROW(readWholeFile(file,
+                               [&](std::size_t size) {
+                                   seen = size;
+                                   throw MemoCapacityError();
+                               }),
+                 MemoCapacityError);
+    EXPECT_EQ(seen, std::size_t{1} << 40);
+
+    writeBytes(file, "<b>x</b>");
+    EXPECT_EQ(readWholeFile(file, [&](std::size_t size) { seen = size; }), "<b>x</b>");
+    EXPECT_EQ(seen, 8u);
 }
 
 // Dialogs step into a folder rather than return it, so these are read as a
