@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "text/code_page.h"
+
+namespace nobr {
+
+class ByteCodec;
+class TextBuffer;
+
+// Where the characters a screen reader counts lie among the text box's
+// bytes. Readers count UTF-16 units of the decoded text, with each CR LF read
+// as one "\n" as in Qt's own text boxes; the box counts bytes of its code
+// page. The text is measured once in blocks of a few KiB, each with how many
+// units come before it, so that turning an offset one way or the other
+// decodes a single block, and an edit decodes again only the blocks it
+// touched. Nothing is measured until a reader first asks.
+class CharacterOffsets {
+public:
+    // A block's nominal size: small enough that decoding one for each
+    // question costs microseconds, large enough that a text of hundreds of
+    // megabytes needs only tens of thousands of them.
+    static constexpr std::size_t kBlockBytes = 4096;
+
+    // `blockBytes` is for tests, which need block borders in short texts.
+    CharacterOffsets(const TextBuffer& buffer, const ByteCodec& codec, std::size_t blockBytes = kBlockBytes);
+
+    // Units in the whole text.
+    std::int64_t count();
+    // Units before the character that holds byte `offset`; count() at the end.
+    std::int64_t unitAt(std::size_t offset);
+    // Where the character that holds unit `unit` begins; the end of the text
+    // past its last unit.
+    std::size_t byteAt(std::int64_t unit);
+    // The unit where the character holding `unit` begins: a reader's offset
+    // inside a surrogate pair moves back to the pair's first unit.
+    std::int64_t characterStart(std::int64_t unit) { return unitAt(byteAt(unit)); }
+    // Units [from, to) of the text, each end clamped to the text.
+    QString text(std::int64_t from, std::int64_t to);
+
+    // A change of the text in units: at `at`, `removed` units gave way to
+    // `inserted` ones.
+    struct Change {
+        std::int64_t at;
+        std::int64_t removed;
+        std::int64_t inserted;
+    };
+    // Brings the blocks up to date after [from, from + removed) of the bytes
+    // became `inserted` bytes: decodes again from the block before the edit
+    // up to where the old blocks line up again. Nothing while nothing was
+    // measured (the change in units is then unknown).
+    std::optional<Change> edited(std::size_t from, std::size_t removed, std::size_t inserted);
+    // Drops what was measured; the next question measures again.
+    void forget() { measured_ = false; }
+    bool measured() const { return measured_; }
+    // Whether what was measured is the text as it is now: false between a
+    // change of the bytes and the edited() that follows it.
+    bool upToDate() const;
+
+private:
+    struct Block {
+        std::size_t start;         // byte offset of its first byte
+        std::int64_t unitsBefore;  // units in the blocks before it
+    };
+    struct Cut {
+        std::size_t end;
+        std::int64_t units;
+        bool onOldStart;
+    };
+
+    void ensureMeasured();
+    Cut cutBlock(std::size_t from, std::size_t oldStart) const;
+    std::size_t blockHolding(std::size_t offset) const;
+    std::size_t blockEnd(std::size_t block) const;
+
+    const TextBuffer& buffer_;
+    const ByteCodec& codec_;
+    std::size_t blockBytes_;
+    bool measured_ = false;
+    CodePage measuredPage_;
+    std::uint64_t measuredRevision_ = 0;
+    std::size_t size_ = 0;  // bytes the blocks cover
+    std::int64_t total_ = 0;
+    std::vector<Block> blocks_;
+};
+
+}  // namespace nobr
