@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
         std::string joined;
         for (char c : html)
             if (c != '\n') joined += c;
-        const QString shown = memo->codec().toBox(joined + "\r\n");
+        const std::string shown = joined + "\r\n";
 
-        const double floor = timed(form, runs, clearBox, [&] { memo->setPlainText(shown); });
+        const double floor = timed(form, runs, clearBox, [&] { memo->replaceWholeText(shown); });
         const double paste = timed(
             form, runs, [&] { clearBox(); QApplication::clipboard()->setText(clipboardText); },
             [&] { form.Button4Click(form.ui.Button4); });

@@ -1,139 +1,550 @@
 #include "ui/memo.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethod>
+#include <QMenu>
 #include <QMimeData>
-#include <QTextBlock>
+#include <QPainter>
+#include <QStyleHints>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
+#include "text/characters.h"
 #include "text/line_breaks.h"
-#include "text/memo_capacity_error.h"
+#include "ui/busy_cursor.h"
+#include "ui/memo_caret_moves.h"
+#include "ui/memo_char_advances.h"
+#include "ui/memo_context_menu.h"
+#include "ui/memo_deferred_failure.h"
+#include "ui/memo_input_method.h"
+#include "ui/memo_key_commands.h"
+#include "ui/memo_line_geometry.h"
 
 namespace nobr {
+namespace {
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+// What one step of the mouse wheel scrolls sideways, as Qt's text boxes do.
+constexpr double kWheelStepAcross = 20;
+
+}  // namespace
+
+TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent), buffer_(page_) {
+    // As Qt's own text boxes: an I-beam over a Base-coloured viewport, the
+    // focus by Tab or click, input methods welcome, drops taken.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression);
+    setInputMethodHints(Qt::ImhMultiLine);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    rebuildMeasures();
+}
+
+TMemo::~TMemo() = default;
 
 void TMemo::setCodePage(const CodePage& page) {
+    std::string bytes = buffer_.wholeText();
     page_ = page;
-    codec_ = ByteCodec(page);
+    codec_ = ByteCodec(page_);
+    buffer_ = TextBuffer(page_);
+    buffer_.replace(0, 0, bytes);
+    buffer_.select(0, 0);
+    history_.clear();
+    rebuildMeasures();
 }
 
-template <class Change>
-void TMemo::changeWithoutUndo(Change change) {
-    QTextDocument* doc = document();
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    change();
-    doc->setUndoRedoEnabled(undo);
+void TMemo::rebuildMeasures() {
+    renderer_.reset();
+    geometry_.reset();
+    advances_ = std::make_unique<CharAdvances>(font(), codec_, page_);
+    geometry_ = std::make_unique<LineGeometry>(buffer_, *advances_);
+    renderer_ = std::make_unique<MemoRenderer>(buffer_, codec_, *advances_, *geometry_);
+    viewport()->update();
 }
 
-std::size_t TMemo::lineCount() const {
-    const QTextDocument* doc = document();
-    const bool emptyLastPiece = doc->lastBlock().length() == 1;  // just its break
-    return std::size_t(doc->blockCount()) - (emptyLastPiece ? 1 : 0);
-}
-
-std::string TMemo::lineAt(std::size_t index) const {
-    return codec_.fromBox(document()->findBlockByNumber(int(index)).text());
-}
+// ---- The commands' operations
 
 void TMemo::clear() {
-    changeWithoutUndo([this] { QPlainTextEdit::clear(); });
+    const std::size_t removed = buffer_.byteCount();
+    buffer_.clear();
+    commandChanged(0, removed, 0);
 }
 
 void TMemo::appendLine(std::string line) {
-    const bool endsWithBreak = document()->lastBlock().length() == 1;
-    QString added = codec_.toBox(line);
-    line = std::string();  // a joined text can be large: let it go early
-    if (endsWithBreak) added.append(u'\n');
-    else added.prepend(u'\n');
-    changeWithoutUndo([&] {
-        QTextCursor cursor(document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(added);
-        setTextCursor(cursor);
-    });
+    const std::size_t before = buffer_.byteCount();
+    buffer_.appendLine(std::move(line));
+    commandChanged(before, 0, buffer_.byteCount() - before);
 }
 
 void TMemo::replaceWholeText(std::string_view text) {
-    const std::string normalised = normaliseLineBreaks(text, page_);
-    if (normalised.size() > kCapacity) throw MemoCapacityError();
-    changeWithoutUndo([&] { setPlainText(codec_.toBox(normalised)); });
+    const std::size_t before = buffer_.byteCount();
+    buffer_.replaceWholeText(text);
+    commandChanged(0, before, buffer_.byteCount());
 }
 
-void TMemo::requireRoomFor(std::size_t bytes) const {
-    if (bytes > kCapacity) throw MemoCapacityError();
+void TMemo::selectAll() {
+    buffer_.selectAll();
+    caretChanged(Follow::Nothing);
 }
-
-std::string TMemo::wholeText() const {
-    std::string text;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block != document()->begin()) text += "\r\n";
-        codec_.appendFromBox(block.text(), text);
-    }
-    return text;
-}
-
-void TMemo::selectAll() { QPlainTextEdit::selectAll(); }
 
 void TMemo::replaceSelection(std::string_view text) {
-    text = text.substr(0, text.find('\0'));
-    const QString inserted = codec_.toBox(text);
-    changeWithoutUndo([&] {
-        // Into an empty box (a paste) the text goes in whole, which is far
-        // quicker for a large text than inserting it at the cursor.
-        if (document()->isEmpty()) {
-            setPlainText(inserted);
-            moveCursor(QTextCursor::End);
-            return;
-        }
-        QTextCursor cursor = textCursor();
-        cursor.insertText(inserted);
-        setTextCursor(cursor);
-    });
+    const TextBuffer::Selection selected = buffer_.selection();
+    const std::size_t before = buffer_.byteCount();
+    buffer_.replaceSelection(text);
+    commandChanged(selected.start, selected.length, buffer_.byteCount() + selected.length - before);
 }
 
-std::string TMemo::selectedText() const { return codec_.fromBox(textCursor().selectedText()); }
-
-void TMemo::pasteFromClipboard() {
+std::string TMemo::clipboardBytes() const {
     // Text on the clipboard here breaks its lines with LF, CR LF or CR; each
     // becomes a line break of the box, as when a file is read.
-    const QString clipboard = QGuiApplication::clipboard()->text();
-    replaceSelection(normaliseLineBreaks(codec_.fromText(clipboard), page_));
+    return normaliseLineBreaks(codec_.fromText(QGuiApplication::clipboard()->text()), page_);
 }
+
+void TMemo::pasteFromClipboard() { replaceSelection(clipboardBytes()); }
 
 void TMemo::copyToClipboard() const {
-    QGuiApplication::clipboard()->setText(codec_.toText(selectedText()));
-}
-
-QMimeData* TMemo::createMimeDataFromSelection() const {
-    auto* mime = new QMimeData;
-    mime->setText(codec_.toText(selectedText()));
-    return mime;
-}
-
-bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
-    if (source->hasUrls()) return source->urls().size() == 1 && source->urls().front().isLocalFile();
-    return QPlainTextEdit::canInsertFromMimeData(source);
-}
-
-void TMemo::insertFromMimeData(const QMimeData* source) {
-    if (!source->hasUrls()) {
-        QPlainTextEdit::insertFromMimeData(source);
-        return;
-    }
-    const QList<QUrl> urls = source->urls();
-    if (urls.size() == 1 && urls.front().isLocalFile()) emit fileDropped(urls.front().toLocalFile());
+    QGuiApplication::clipboard()->setText(codec_.toText(buffer_.selectedText()));
 }
 
 void TMemo::setHideSelection(bool hide) {
     hideSelection_ = hide;
-    QPalette colours = palette();
-    const QPalette defaults = QGuiApplication::palette();
-    colours.setColor(QPalette::Inactive, QPalette::Highlight,
-                     defaults.color(QPalette::Inactive, hide ? QPalette::Base : QPalette::Highlight));
-    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     defaults.color(QPalette::Inactive, hide ? QPalette::Text : QPalette::HighlightedText));
-    setPalette(colours);
+    viewport()->update();
+}
+
+// ---- The user's side
+
+void TMemo::setCaret(std::size_t anchor, std::size_t caret) {
+    buffer_.select(characterStart(buffer_, anchor), characterStart(buffer_, caret));
+    goalX_.reset();
+    caretChanged(Follow::Caret);
+}
+
+void TMemo::editByUser(std::size_t from, std::size_t length, std::string_view bytes) {
+    edit(from, length, bytes, EditKind::Typing);
+}
+
+QRect TMemo::characterRect(std::size_t offset) const {
+    const Preedit* preedit = preedit_ && preedit_->offset == offset ? &*preedit_ : nullptr;
+    return renderer_->characterRect(offset, view_, preedit).toAlignedRect();
+}
+
+std::size_t TMemo::offsetAt(QPoint viewportPosition) const { return renderer_->offsetAt(viewportPosition, view_); }
+
+void TMemo::undo() {
+    if (const auto change = history_.undo(buffer_)) changed(change->from, change->removed, change->inserted);
+}
+
+void TMemo::redo() {
+    if (const auto change = history_.redo(buffer_)) changed(change->from, change->removed, change->inserted);
+}
+
+void TMemo::cut() {
+    if (buffer_.anchor() == buffer_.caret()) return;
+    copy();
+    deleteSelection();
+}
+
+void TMemo::copy() {
+    if (buffer_.anchor() != buffer_.caret()) copyToClipboard();
+}
+
+void TMemo::paste() {
+    BusyCursor busy;
+    const std::string bytes = clipboardBytes();
+    const TextBuffer::Selection selected = buffer_.selection();
+    edit(selected.start, selected.length, bytes, EditKind::Other);
+}
+
+void TMemo::deleteSelection() {
+    const TextBuffer::Selection selected = buffer_.selection();
+    if (selected.length > 0) edit(selected.start, selected.length, {}, EditKind::Other);
+}
+
+void TMemo::edit(std::size_t from, std::size_t length, std::string_view bytes, EditKind kind) {
+    const std::size_t before = buffer_.byteCount();
+    from = std::min(from, before);
+    length = std::min(length, before - from);
+    const std::uint64_t revision = buffer_.revision();
+    history_.apply(buffer_, from, length, bytes, kind);
+    if (buffer_.revision() == revision) return;
+    changed(from, length, buffer_.byteCount() + length - before);
+}
+
+void TMemo::typeText(const QString& text) {
+    // A character the code page cannot hold becomes '?', as in a file.
+    const TextBuffer::Selection selected = buffer_.selection();
+    edit(selected.start, selected.length, codec_.fromText(text), EditKind::Typing);
+}
+
+void TMemo::deleteBack(bool word) {
+    const TextBuffer::Selection selected = buffer_.selection();
+    if (selected.length > 0) return edit(selected.start, selected.length, {}, EditKind::Deleting);
+    const std::size_t caret = buffer_.caret();
+    // Backspace takes one character (an accent apart from its letter), as in
+    // Qt's text boxes; CR LF and a double-byte character are one.
+    const std::size_t from = word ? CaretMoves(buffer_, codec_).previousWord(caret) : previousCharacter(buffer_, caret);
+    edit(from, caret - from, {}, EditKind::Deleting);
+}
+
+void TMemo::deleteForward(bool word) {
+    const TextBuffer::Selection selected = buffer_.selection();
+    if (selected.length > 0) return edit(selected.start, selected.length, {}, EditKind::Deleting);
+    const std::size_t caret = buffer_.caret();
+    const CaretMoves moves(buffer_, codec_);
+    const std::size_t to = word ? moves.nextWord(caret) : moves.nextCharacter(caret);
+    edit(caret, to - caret, {}, EditKind::Deleting);
+}
+
+// ---- Keeping the view in step
+
+void TMemo::commandChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
+    history_.clear();
+    if (preedit_) {
+        preedit_.reset();
+        QGuiApplication::inputMethod()->reset();
+    }
+    changed(from, removed, inserted);
+}
+
+void TMemo::changed(std::size_t from, std::size_t removed, std::size_t inserted) {
+    geometry_->textChanged(from, removed, inserted);
+    goalX_.reset();
+    emit textEdited(from, removed, inserted);
+    caretChanged(Follow::Caret);
+}
+
+void TMemo::caretChanged(Follow follow) {
+    if (follow == Follow::Caret) followCaret();
+    restartBlinking();
+    viewport()->update();
+    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    emit caretMoved(buffer_.caret());
+}
+
+void TMemo::followCaret() {
+    const std::size_t caret = buffer_.caret();
+    const std::size_t piece = buffer_.pieceOf(caret);
+    const std::size_t shown = renderer_->linesShown(view_);
+    std::size_t top = view_.topPiece;
+    if (piece < top) top = piece;
+    else if (piece >= top + shown) top = piece - shown + 1;
+
+    double x = geometry_->xOf(caret);
+    if (preedit_) x += advances_->metrics().horizontalAdvance(preedit_->text.left(preedit_->cursor));
+    const double width = std::max(1.0, view_.size.width() - 2 * MemoRenderer::kMargin - 1);
+    double scrollX = view_.scrollX;
+    if (x < scrollX) scrollX = x;
+    else if (x > scrollX + width) scrollX = x - width;
+    scrollTo(top, scrollX);
+}
+
+void TMemo::scrollTo(std::size_t topPiece, double scrollX) {
+    topPiece = std::min(topPiece, buffer_.pieceCount() - 1);
+    scrollX = std::max(0.0, scrollX);
+    if (topPiece == view_.topPiece && scrollX == view_.scrollX) return;
+    view_.topPiece = topPiece;
+    view_.scrollX = scrollX;
+    viewport()->update();
+}
+
+void TMemo::restartBlinking() {
+    caretOn_ = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash > 0) blink_.start(flash / 2, this);
+    else blink_.stop();
+}
+
+MemoMarks TMemo::marks() const {
+    MemoMarks marks;
+    marks.anchor = buffer_.anchor();
+    marks.caret = buffer_.caret();
+    const bool focused = hasFocus();
+    marks.showSelection = focused || !hideSelection_;
+    marks.showCaret = focused && caretOn_ && isEnabled();
+    marks.preedit = preedit_ ? &*preedit_ : nullptr;
+    marks.colours = !isEnabled() ? QPalette::Disabled : focused && isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    return marks;
+}
+
+// ---- Moving the caret
+
+void TMemo::moveCaret(std::size_t to, bool extend, Follow follow) {
+    buffer_.select(extend ? buffer_.anchor() : to, to);
+    caretChanged(follow);
+}
+
+void TMemo::moveVertically(std::ptrdiff_t lines, bool extend) {
+    const std::size_t caret = buffer_.caret();
+    const std::size_t piece = buffer_.pieceOf(caret);
+    const std::ptrdiff_t last = std::ptrdiff_t(buffer_.pieceCount()) - 1;
+    const std::ptrdiff_t target = std::clamp<std::ptrdiff_t>(std::ptrdiff_t(piece) + lines, 0, last);
+    if (!goalX_) goalX_ = geometry_->xOf(caret);
+    const double goal = *goalX_;
+    std::size_t to;
+    // As in Qt's text boxes: Up on the first line and Down on the last stay
+    // put, and with Shift select to the start or the end.
+    if (target == std::ptrdiff_t(piece)) {
+        if (!extend) return;
+        to = lines < 0 ? 0 : buffer_.byteCount();
+    } else {
+        to = CaretMoves(buffer_, codec_).clusterStart(geometry_->nearestBoundary(std::size_t(target), goal).offset);
+    }
+    buffer_.select(extend ? buffer_.anchor() : to, to);
+    caretChanged(Follow::Caret);
+    goalX_ = goal;
+}
+
+void TMemo::runKey(const QKeyEvent& event) {
+    const MemoKey key = memoKeyFor(event);
+    const CaretMoves moves(buffer_, codec_);
+    const std::size_t caret = buffer_.caret();
+    const TextBuffer::Selection selected = buffer_.selection();
+    const bool collapse = !key.extendSelection && selected.length > 0;
+    const auto page = std::ptrdiff_t(renderer_->linesShown(view_));
+    switch (key.command) {
+    case MemoKeyCommand::None: return;
+    // A move without Shift from a selection goes to the selection's edge.
+    case MemoKeyCommand::NextCharacter:
+        return moveCaret(collapse ? selected.start + selected.length : moves.nextCharacter(caret), key.extendSelection);
+    case MemoKeyCommand::PreviousCharacter:
+        return moveCaret(collapse ? selected.start : moves.previousCharacter(caret), key.extendSelection);
+    case MemoKeyCommand::NextWord: return moveCaret(moves.nextWord(caret), key.extendSelection);
+    case MemoKeyCommand::PreviousWord: return moveCaret(moves.previousWord(caret), key.extendSelection);
+    case MemoKeyCommand::LineStart:
+        return moveCaret(buffer_.pieceStart(buffer_.pieceOf(caret)), key.extendSelection);
+    case MemoKeyCommand::LineEnd: return moveCaret(buffer_.pieceEnd(buffer_.pieceOf(caret)), key.extendSelection);
+    case MemoKeyCommand::NextLine: return moveVertically(1, key.extendSelection);
+    case MemoKeyCommand::PreviousLine: return moveVertically(-1, key.extendSelection);
+    case MemoKeyCommand::NextPage:
+        scrollTo(view_.topPiece + std::size_t(page), view_.scrollX);
+        return moveVertically(page, key.extendSelection);
+    case MemoKeyCommand::PreviousPage:
+        scrollTo(view_.topPiece - std::min(view_.topPiece, std::size_t(page)), view_.scrollX);
+        return moveVertically(-page, key.extendSelection);
+    case MemoKeyCommand::TextStart: return moveCaret(0, key.extendSelection);
+    case MemoKeyCommand::TextEnd: return moveCaret(buffer_.byteCount(), key.extendSelection);
+    case MemoKeyCommand::SelectAll: return selectAll();
+    case MemoKeyCommand::Undo: return undo();
+    case MemoKeyCommand::Redo: return redo();
+    case MemoKeyCommand::Cut: return cut();
+    case MemoKeyCommand::Copy: return copy();
+    case MemoKeyCommand::Paste: return paste();
+    case MemoKeyCommand::DeleteBack: return deleteBack(false);
+    case MemoKeyCommand::DeleteForward: return deleteForward(false);
+    case MemoKeyCommand::DeleteWordBack: return deleteBack(true);
+    case MemoKeyCommand::DeleteWordForward: return deleteForward(true);
+    case MemoKeyCommand::NewLine: return edit(selected.start, selected.length, kLineBreak, EditKind::Typing);
+    case MemoKeyCommand::Type: return typeText(event.text());
+    }
+}
+
+// ---- Events
+
+bool TMemo::event(QEvent* event) {
+    // Keys the box uses are its own, before any shortcut of the window.
+    if (event->type() == QEvent::ShortcutOverride) {
+        if (memoKeyFor(*static_cast<QKeyEvent*>(event)).command != MemoKeyCommand::None) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void TMemo::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    renderer_->paint(painter, event->rect(), palette(), view_, marks());
+}
+
+void TMemo::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    view_.size = viewport()->size();
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+    if (memoKeyFor(*event).command == MemoKeyCommand::None) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    failLater(this, [&] { runKey(*event); });
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+    event->accept();
+    failLater(this, [&] {
+        InputMethodChange change = readInputMethodEvent(*event, buffer_, codec_);
+        if (change.edit) {
+            const bool typing = change.edit->length == 0;
+            edit(change.edit->from, change.edit->length, change.edit->bytes, typing ? EditKind::Typing : EditKind::Other);
+        }
+        if (change.selection) {
+            const SurroundingText around = surroundingText(buffer_, codec_);
+            buffer_.select(around.offsetOf(change.selection->first), around.offsetOf(change.selection->second));
+        }
+        if (change.preedit.text.isEmpty()) {
+            preedit_.reset();
+        } else {
+            change.preedit.offset = buffer_.caret();
+            preedit_ = std::move(change.preedit);
+        }
+        caretChanged(Follow::Caret);
+    });
+}
+
+QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
+    const QPointF shift = viewport()->pos();
+    InputMethodContext context;
+    if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) {
+        QRectF caret = renderer_->characterRect(buffer_.caret(), view_, preedit_ ? &*preedit_ : nullptr);
+        caret.setWidth(1);
+        context.cursorRectangle = caret.translated(shift);
+        QRectF anchor = renderer_->characterRect(buffer_.anchor(), view_);
+        anchor.setWidth(1);
+        context.anchorRectangle = anchor.translated(shift);
+    }
+    context.font = font();
+    context.hints = inputMethodHints();
+    return answerInputMethodQuery(query, buffer_, codec_, context);
+}
+
+void TMemo::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    if (preedit_) QGuiApplication::inputMethod()->commit();
+    selecting_ = true;
+    wordSelection_.reset();
+    goalX_.reset();
+    moveCaret(renderer_->offsetAt(event->position(), view_), event->modifiers() & Qt::ShiftModifier);
+}
+
+void TMemo::mouseMoveEvent(QMouseEvent* event) {
+    if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
+    const std::size_t at = renderer_->offsetAt(event->position(), view_);
+    if (wordSelection_) {
+        // After a double-click the selection grows a word at a time.
+        const auto [first, last] = *wordSelection_;
+        const auto word = CaretMoves(buffer_, codec_).wordAt(at);
+        if (at < first) buffer_.select(last, word.first);
+        else buffer_.select(first, std::max(last, word.second));
+        return caretChanged(Follow::Caret);
+    }
+    moveCaret(at, true);
+}
+
+void TMemo::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) selecting_ = false;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    const auto word = CaretMoves(buffer_, codec_).wordAt(renderer_->offsetAt(event->position(), view_));
+    wordSelection_ = word;
+    selecting_ = true;
+    buffer_.select(word.first, word.second);
+    caretChanged(Follow::Caret);
+}
+
+void TMemo::wheelEvent(QWheelEvent* event) {
+    QPoint steps = event->angleDelta();
+    if (event->modifiers() & Qt::ShiftModifier) steps = QPoint(steps.y(), steps.x());
+    const double lines = QApplication::wheelScrollLines();
+    if (steps.y() != 0) {
+        const std::ptrdiff_t rows = std::ptrdiff_t(std::lround(-steps.y() / 120.0 * lines));
+        const std::ptrdiff_t top = std::max<std::ptrdiff_t>(0, std::ptrdiff_t(view_.topPiece) + rows);
+        const std::size_t shown = renderer_->linesShown(view_);
+        const std::size_t lastTop = buffer_.pieceCount() > shown ? buffer_.pieceCount() - shown : 0;
+        scrollTo(std::min(std::size_t(top), lastTop), view_.scrollX);
+    }
+    if (steps.x() != 0) {
+        // No further than the widest line shown needs.
+        double widest = 0;
+        const std::size_t shown = renderer_->linesShown(view_) + 1;
+        for (std::size_t piece = view_.topPiece; piece < std::min(buffer_.pieceCount(), view_.topPiece + shown); ++piece)
+            widest = std::max(widest, geometry_->width(piece));
+        const double room = std::max(0.0, widest - (view_.size.width() - 2 * MemoRenderer::kMargin - 1));
+        const double across = -steps.x() / 120.0 * lines * kWheelStepAcross;
+        scrollTo(view_.topPiece, std::min(room, std::max(0.0, view_.scrollX + across)));
+    }
+    event->accept();
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createMemoContextMenu(*this, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+namespace {
+
+// Whether a drag brings what the box takes: one local file, or text.
+bool takesDrop(const QMimeData* dropped) {
+    if (dropped->hasUrls()) return dropped->urls().size() == 1 && dropped->urls().front().isLocalFile();
+    return dropped->hasText();
+}
+
+}  // namespace
+
+void TMemo::dragEnterEvent(QDragEnterEvent* event) {
+    if (takesDrop(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void TMemo::dragMoveEvent(QDragMoveEvent* event) {
+    if (takesDrop(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+    const QMimeData* dropped = event->mimeData();
+    if (!takesDrop(dropped)) return event->ignore();
+    event->acceptProposedAction();
+    // A file is loaded by the window, after the drop is over; several files,
+    // or a link to elsewhere, change nothing.
+    if (dropped->hasUrls()) return emit fileDropped(dropped->urls().front().toLocalFile());
+    const std::size_t at = renderer_->offsetAt(event->position(), view_);
+    const QString text = dropped->text();
+    failLater(this, [&] {
+        buffer_.select(at, at);
+        edit(at, 0, normaliseLineBreaks(codec_.fromText(text), page_), EditKind::Other);
+    });
+}
+
+void TMemo::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    restartBlinking();
+    viewport()->update();
+}
+
+void TMemo::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    blink_.stop();
+    viewport()->update();
+}
+
+void TMemo::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) rebuildMeasures();
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::EnabledChange)
+        viewport()->update();
+}
+
+void TMemo::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != blink_.timerId()) return QAbstractScrollArea::timerEvent(event);
+    caretOn_ = !caretOn_;
+    const std::ptrdiff_t row = std::ptrdiff_t(buffer_.pieceOf(buffer_.caret())) - std::ptrdiff_t(view_.topPiece);
+    const int top = int(MemoRenderer::kMargin) + int(row) * renderer_->lineHeight();
+    viewport()->update(0, top, viewport()->width(), renderer_->lineHeight());
 }
 
 }  // namespace nobr

@@ -1,49 +1,69 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "text/code_page.h"
+#include "text/edit_history.h"
+#include "text/text_buffer.h"
 #include "ui/byte_codec.h"
+#include "ui/memo_line_slice.h"
+#include "ui/memo_renderer.h"
 
 namespace nobr {
 
-// The main text box. Its text is the program's one document; these
-// operations read and change it as bytes of the code page with CR LF line
-// breaks, with the same results as the core's TextBuffer, so every command
-// works on whatever the box holds at the click, typed text included.
-class TMemo : public QPlainTextEdit {
+class CharAdvances;
+class LineGeometry;
+
+// The main text box: a text view of our own over the core's TextBuffer. Its
+// text is the buffer's bytes in the code page with CR LF breaks, its caret
+// and selection are byte offsets, so every command works on exactly the
+// model the core tests, typed text included. Nothing holds the text a second
+// time: only the few hundred characters around what is visible are ever
+// decoded and laid out (memo_renderer.h), and positions along a line come
+// from summed character widths (memo_line_geometry.h), so a line of hundreds
+// of megabytes scrolls, edits and draws as quickly as a short one.
+//
+// It behaves as the platform's multi-line text boxes do with word wrap off,
+// no scroll bars, Enter typing a line break and Tab moving the focus.
+class TMemo : public QAbstractScrollArea {
     Q_OBJECT
     // Whether the selection disappears while the box does not have the focus.
     Q_PROPERTY(bool hideSelection READ hideSelection WRITE setHideSelection)
 
 public:
-    // The most a whole text may be when it is taken in at once. A single
-    // line this long already takes the box half a minute to lay out.
-    static constexpr std::size_t kCapacity = std::size_t{64} << 20;
-
     explicit TMemo(QWidget* parent = nullptr);
+    ~TMemo() override;
 
     void setCodePage(const CodePage& page);
     const ByteCodec& codec() const { return codec_; }
 
-    std::size_t lineCount() const;
-    std::string lineAt(std::size_t index) const;
+    // ---- The commands' operations, with the core's results. A command's
+    // change clears the undo history of the user's edits.
+    std::size_t lineCount() const { return buffer_.lineCount(); }
+    std::string lineAt(std::size_t index) const { return buffer_.lineAt(index); }
+    void appendLineTo(std::size_t index, std::string& out) const { buffer_.appendLineTo(index, out); }
+    std::size_t byteCount() const { return buffer_.byteCount(); }
     void clear();
     void appendLine(std::string line);
-    // Throws MemoCapacityError, keeping the text, past kCapacity.
+    // Throws MemoCapacityError, keeping the text, when it would not fit.
     void replaceWholeText(std::string_view text);
+    std::string wholeText() const { return buffer_.wholeText(); }
+    void selectAll();
+    // Puts the bytes in place of the selection as they are, lone CR and LF
+    // included (drawn as marks of their own). Throws MemoCapacityError,
+    // changing nothing, when they would not fit.
+    void replaceSelection(std::string_view text);
+    std::string selectedText() const { return buffer_.selectedText(); }
     // Throws MemoCapacityError when a text of `bytes` could not be taken in
     // whole, so that a file too large is refused before it is read.
-    void requireRoomFor(std::size_t bytes) const;
-    std::string wholeText() const;
-    void selectAll();
-    // The box has no lone CR or LF: each one, like CR LF, becomes a break.
-    void replaceSelection(std::string_view text);
-    std::string selectedText() const;
+    void requireRoomFor(std::size_t bytes) const { buffer_.requireRoomFor(bytes); }
 
     void pasteFromClipboard();
     void copyToClipboard() const;
@@ -51,28 +71,99 @@ public:
     bool hideSelection() const { return hideSelection_; }
     void setHideSelection(bool hide);
 
+    // ---- The model, read-only, for the input method and accessibility code.
+    const TextBuffer& buffer() const { return buffer_; }
+
+    // ---- The user's side: caret and selection as byte offsets (each moved
+    // back to the start of a character), undoable edits.
+    void setCaret(std::size_t anchor, std::size_t caret);  // scrolls it into view
+    void editByUser(std::size_t from, std::size_t length, std::string_view bytes);  // undoable, like typing
+    QRect characterRect(std::size_t offset) const;  // in the viewport's coordinates
+    std::size_t offsetAt(QPoint viewportPosition) const;  // nearest character boundary
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    // The clipboard's text in place of the selection, its line breaks made
+    // CR LF as the paste command makes them. Throws MemoCapacityError,
+    // changing nothing, when it would not fit.
+    void paste();
+    void deleteSelection();
+    // The first line shown and how far the view is scrolled across.
+    const MemoView& view() const { return view_; }
+
 signals:
     // One local file was dropped on the box.
     void fileDropped(const QString& path);
+    // After any change of the bytes: [from, from + removedBytes) became
+    // insertedBytes bytes.
+    void textEdited(std::size_t from, std::size_t removedBytes, std::size_t insertedBytes);
+    // After any move of the caret or the selection.
+    void caretMoved(std::size_t caret);
 
 protected:
-    // A dropped file is loaded as the load command loads it; dropped text
-    // goes in as text. Several files, or a link to elsewhere, change nothing.
-    bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
-
-    // Ctrl+C and the context menu copy the same bytes as the copy button.
-    QMimeData* createMimeDataFromSelection() const override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
-    // Programmatic changes are not steps to undo: the undo history would
-    // keep a second copy of texts that may be many megabytes.
-    template <class Change>
-    void changeWithoutUndo(Change change);
+    enum class Follow { Caret, Nothing };
+
+    void runKey(const QKeyEvent& event);
+    void moveCaret(std::size_t to, bool extend, Follow follow = Follow::Caret);
+    void moveVertically(std::ptrdiff_t lines, bool extend);
+    void edit(std::size_t from, std::size_t length, std::string_view bytes, EditKind kind);
+    void typeText(const QString& text);
+    void deleteBack(bool word);
+    void deleteForward(bool word);
+    // The bytes of the clipboard's text, as the box takes pasted text.
+    std::string clipboardBytes() const;
+
+    // Every change of the bytes and every move of the caret ends here.
+    void changed(std::size_t from, std::size_t removed, std::size_t inserted);
+    void commandChanged(std::size_t from, std::size_t removed, std::size_t inserted);
+    void caretChanged(Follow follow);
+    void followCaret();
+    void scrollTo(std::size_t topPiece, double scrollX);
+    void restartBlinking();
+    void rebuildMeasures();
+    MemoMarks marks() const;
 
     CodePage page_;
     ByteCodec codec_;
+    TextBuffer buffer_;
+    EditHistory history_;
+    std::unique_ptr<CharAdvances> advances_;
+    std::unique_ptr<LineGeometry> geometry_;
+    std::unique_ptr<MemoRenderer> renderer_;
+    MemoView view_;
+    // The x the caret keeps while it goes up and down lines.
+    std::optional<double> goalX_;
+    std::optional<Preedit> preedit_;
     bool hideSelection_ = false;
+    bool caretOn_ = true;
+    QBasicTimer blink_;
+    // A drag that selects: by words after a double-click, from this word.
+    bool selecting_ = false;
+    std::optional<std::pair<std::size_t, std::size_t>> wordSelection_;
 };
 
 }  // namespace nobr

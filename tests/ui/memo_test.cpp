@@ -66,9 +66,8 @@ TEST_F(MemoMatchesCore, UnderEveryOperation) {
             expectSame("clear");
             break;
         case 3: {
-            // The box holds no lone CR or LF, so only text with CR LF breaks
-            // can be compared after a selection is replaced.
-            const std::string text = randomText(true);
+            // Lone CR and LF go in as the characters they are.
+            const std::string text = randomText(false);
             memo.selectAll();
             core.selectAll();
             memo.replaceSelection(text);
@@ -89,25 +88,30 @@ TEST_F(MemoMatchesCore, UnderEveryOperation) {
     }
 }
 
-TEST(Memo, ReplaceWholeTextBeyondCapacityKeepsTheText) {
+// The box takes what the machine has memory for; a text that size is
+// refused before anything changes.
+TEST(Memo, ATextBeyondTheMemoryAvailableIsRefused) {
     TMemo memo;
     memo.replaceWholeText("kept\r\n");
-    const std::string tooLarge(TMemo::kCapacity + 1, 'x');
-    EXPECT_THROW(memo.replaceWholeText(tooLarge), MemoCapacityError);
+    EXPECT_THROW(memo.requireRoomFor(std::size_t{1} << 50), MemoCapacityError);
+    EXPECT_NO_THROW(memo.requireRoomFor(std::size_t{1} << 20));
     EXPECT_EQ(memo.wholeText(), "kept\r\n");
 }
 
-TEST(Memo, LoneCrAndLfInsertedBecomeLineBreaks) {
+TEST(Memo, LoneCrAndLfInsertedStayCharacters) {
     TMemo memo;
     memo.replaceSelection("a\nb\rc\r\nd");
-    EXPECT_EQ(memo.wholeText(), "a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(memo.wholeText(), "a\nb\rc\r\nd");
+    ASSERT_EQ(memo.lineCount(), 2u);
+    EXPECT_EQ(memo.lineAt(0), "a\nb\rc");
 }
 
 TEST(Memo, AppendLinePutsTheCaretAfterTheLine) {
     TMemo memo;
     memo.replaceWholeText("a");
     memo.appendLine("xyz");
-    EXPECT_EQ(memo.textCursor().position(), 5);  // "a", break, "xyz"
+    EXPECT_EQ(memo.buffer().caret(), 6u);  // "a", break, "xyz"
+    EXPECT_EQ(memo.buffer().anchor(), 6u);
 }
 
 TEST(Memo, CtrlCCopiesTheSelectedBytesAsTheCopyButtonDoes) {

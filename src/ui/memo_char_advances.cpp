@@ -1,0 +1,157 @@
+#include "ui/memo_char_advances.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "ui/memo_special_characters.h"
+
+namespace nobr {
+namespace {
+
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+// Space around a box's label, on each side.
+constexpr double kBoxPadding = 2;
+
+QFont withoutKerning(QFont font) {
+    font.setKerning(false);
+    return font;
+}
+
+// Box labels are set smaller than the text, so that a box fits in a line.
+QFont boxFontFor(const QFont& font) {
+    QFont small = font;
+    if (font.pixelSize() > 0) small.setPixelSize(std::max(6, font.pixelSize() * 3 / 4));
+    else small.setPointSizeF(std::max(4.5, font.pointSizeF() * 0.75));
+    return small;
+}
+
+char32_t utf8CodePoint(std::string_view character) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+    switch (character.size()) {
+    case 2: return char32_t(byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3: return char32_t(byte(0) & 0x0F) << 12 | char32_t(byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    case 4:
+        return char32_t(byte(0) & 0x07) << 18 | char32_t(byte(1) & 0x3F) << 12 | char32_t(byte(2) & 0x3F) << 6 |
+               (byte(3) & 0x3F);
+    default: return byte(0);
+    }
+}
+
+}  // namespace
+
+CharAdvances::CharAdvances(const QFont& font, const ByteCodec& codec, const CodePage& page)
+    : font_(withoutKerning(font)),
+      boxFont_(boxFontFor(font_)),
+      metrics_(font_),
+      boxMetrics_(boxFont_),
+      codec_(codec),
+      scan_(page),
+      utf8_(page.isUtf8()),
+      doubleByte_(page.isDoubleByte()) {
+    single_.fill(kUnknown);
+    // ASCII is read as a byte of its own in every code page the box knows,
+    // which lets sum() take it without asking the scan.
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const char c = static_cast<char>(byte);
+        single_[byte] = learn(std::string_view(&c, 1));
+    }
+}
+
+double CharAdvances::boxWidth(const QString& label) const {
+    return std::ceil(boxMetrics_.horizontalAdvance(label) + 2 * kBoxPadding) + 1;
+}
+
+double CharAdvances::advanceOfDecoded(QStringView character) const {
+    double width = 0;
+    qsizetype plainFrom = -1;
+    const auto flushPlain = [&](qsizetype to) {
+        if (plainFrom >= 0) width += metrics_.horizontalAdvance(character.mid(plainFrom, to - plainFrom).toString());
+        plainFrom = -1;
+    };
+    for (qsizetype i = 0; i < character.size(); ++i) {
+        const char16_t unit = character[i].unicode();
+        char32_t c = unit;
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(unit) && i + 1 < character.size() &&
+            QChar::isLowSurrogate(character[i + 1].unicode())) {
+            c = QChar::surrogateToUcs4(unit, character[i + 1].unicode());
+            length = 2;
+        }
+        const SpecialLook look = specialLook(c);
+        if (look.kind == SpecialLook::None) {
+            if (plainFrom < 0) plainFrom = i;
+        } else {
+            flushPlain(i);
+            width += look.kind == SpecialLook::Tab ? kTabWidth : boxWidth(look.label);
+        }
+        i += length - 1;
+    }
+    flushPlain(character.size());
+    return width;
+}
+
+double CharAdvances::learn(std::string_view character) {
+    return advanceOfDecoded(codec_.toText(character));
+}
+
+double CharAdvances::advance(std::string_view character) {
+    if (character.size() == 1) {
+        double& known = single_[static_cast<unsigned char>(character[0])];
+        if (std::isnan(known)) known = learn(character);
+        return known;
+    }
+    if (utf8_) {
+        const char32_t c = utf8CodePoint(character);
+        if (c >= 0x10000) {
+            auto it = astral_.constFind(c);
+            if (it == astral_.cend()) it = astral_.insert(c, learn(character));
+            return it.value();
+        }
+        if (wide_.empty()) wide_.assign(0x10000, kUnknown);
+        double& known = wide_[c];
+        if (std::isnan(known)) known = learn(character);
+        return known;
+    }
+    if (doubleByte_ && character.size() == 2) {
+        if (wide_.empty()) wide_.assign(0x10000, kUnknown);
+        double& known =
+            wide_[static_cast<unsigned char>(character[0]) << 8 | static_cast<unsigned char>(character[1])];
+        if (std::isnan(known)) known = learn(character);
+        return known;
+    }
+    return learn(character);
+}
+
+CharAdvances::Sum CharAdvances::sum(std::string_view bytes, std::size_t from, std::size_t to) {
+    to = std::min(to, bytes.size());
+    // Two running sums halve the chain of dependent additions over a run of
+    // ASCII, the common case of HTML.
+    double even = 0, odd = 0;
+    std::size_t i = from;
+    while (i < to) {
+        if (i + 8 <= to) {
+            std::uint64_t eight;
+            std::memcpy(&eight, bytes.data() + i, 8);
+            if ((eight & 0x8080808080808080ull) == 0) {
+                const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + i);
+                even += single_[b[0]] + single_[b[2]] + single_[b[4]] + single_[b[6]];
+                odd += single_[b[1]] + single_[b[3]] + single_[b[5]] + single_[b[7]];
+                i += 8;
+                continue;
+            }
+        }
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80) {
+            even += single_[byte];
+            ++i;
+            continue;
+        }
+        const std::size_t length = scan_.length(bytes, i);
+        odd += advance(bytes.substr(i, length));
+        i += length;
+    }
+    return {i, even + odd};
+}
+
+}  // namespace nobr

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "text/code_page.h"
+#include "ui/byte_codec.h"
+#include "ui/memo_character_scan.h"
+
+namespace nobr {
+
+// How wide the box draws each character, learnt once per character (keyed by
+// its bytes) so that the width of any stretch of a line is a sum of table
+// lookups and never a layout of that stretch. The text is laid out without
+// kerning, so that a drawn slice puts its glyphs exactly where the sums say.
+class CharAdvances {
+public:
+    CharAdvances(const QFont& font, const ByteCodec& codec, const CodePage& page);
+
+    const QFont& font() const { return font_; }
+    const QFont& boxFont() const { return boxFont_; }
+    const QFontMetricsF& metrics() const { return metrics_; }
+    const CharacterScan& scan() const { return scan_; }
+    // The width of the box that stands for a special character (see
+    // memo_special_characters.h) with this label.
+    double boxWidth(const QString& label) const;
+
+    // The advance of the one character whose bytes these are.
+    double advance(std::string_view character);
+    // The advance of a decoded character, or of a stand-in unit.
+    double advanceOfDecoded(QStringView character) const;
+
+    // The sum of the advances of the characters of `bytes` that start in
+    // [from, to), `from` being where one starts, and where the last of them
+    // ends. `bytes` should go a few bytes past `to` (CharacterScan::kLongest),
+    // or to the end of the line, so that the last one is read whole.
+    struct Sum {
+        std::size_t end;
+        double width;
+    };
+    Sum sum(std::string_view bytes, std::size_t from, std::size_t to);
+
+private:
+    double learn(std::string_view character);
+
+    QFont font_;
+    QFont boxFont_;
+    QFontMetricsF metrics_;
+    QFontMetricsF boxMetrics_;
+    const ByteCodec& codec_;
+    CharacterScan scan_;
+    bool utf8_;
+    bool doubleByte_;
+    // ASCII bytes, and single bytes of any other code page.
+    std::array<double, 256> single_;
+    // Code points of the Basic Multilingual Plane (UTF-8) or double-byte
+    // characters (lead byte * 256 + second byte), made when first needed.
+    std::vector<double> wide_;
+    QHash<char32_t, double> astral_;
+};
+
+}  // namespace nobr
