@@ -16,6 +16,7 @@
 #include "text/characters.h"
 #include "text/line_breaks.h"
 #include "ui/busy_cursor.h"
+#include "ui/memo_accessible.h"
 #include "ui/memo_caret_moves.h"
 #include "ui/memo_char_advances.h"
 #include "ui/memo_context_menu.h"
@@ -33,6 +34,7 @@ constexpr double kWheelStepAcross = 20;
 }  // namespace
 
 TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent), buffer_(page_) {
+    installMemoAccessibility();  // screen readers read the box through MemoAccessible
     // As Qt's own text boxes: an I-beam over a Base-coloured viewport, the
     // focus by Tab or click, input methods welcome, drops taken.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
