@@ -1,45 +1,87 @@
-// Drives the real window offscreen and times paste, copy, load and save of
-// 100 KiB, 1 MiB and 10 MiB of HTML, each beside the time the text box alone
-// takes to show the same final text: a single long line, which the box lays
-// out in full. A report, not a test.
+// Drives the real window offscreen with HTML of 100 KiB to 256 MiB and
+// prints, by size: `tr -d '\r\n'` on the same bytes, the paste command
+// (joined and shown) beside it, each key in the joined line (End, Home, a
+// typed character, Backspace, Ctrl+End), select all + copy, and the memory
+// the process took at its peak while pasting. A report of figures and
+// ratios, not a test: run it by hand, ./build/bench/nobr_window_bench
+// [largest size in MiB].
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/Unit1.h"
-#include "ui/file_io.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Rows of a table as office programs save them, Chinese and all.
 std::string syntheticHtml(std::size_t size) {
     std::string text;
+    text.reserve(size + 128);
     for (unsigned row = 0; text.size() < size; ++row)
-        text += "  <tr><td class=\"c\">" + std::to_string(row) +
-                "</td><td>\xE4\xB8\xAD\xE6\x96\x87\xE7\xB6\xB2\xE9\xA0\x81</td><td>x</td></tr>\n";
+        text += "  <tr><td>" + std::to_string(row) +
+                "</td><td>\xE4\xB8\xAD\xE6\x96\x87 text</td><td>more text here</td></tr>\n";
     return text;
 }
 
-// Seconds a step takes until the window has drawn its result; best of `runs`.
-double timed(nobr::TForm1& form, int runs, const std::function<void()>& prepare,
-             const std::function<void()>& step) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QApplication::processEvents();
-        const auto start = Clock::now();
-        step();
-        form.repaint();
-        QApplication::processEvents();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+double seconds(const std::function<void()>& step) {
+    const auto start = Clock::now();
+    step();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Kibibytes of a field of /proc/self/status (VmRSS, VmHWM).
+long statusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size() + 1));
+    return -1;
+}
+
+// Starts the peak anew, so that VmHWM tells the peak of what follows.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The window has drawn whatever the step changed.
+void shown(nobr::TForm1& form) {
+    form.repaint();
+    QApplication::processEvents();
+}
+
+void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &up);
+}
+
+double trSeconds(const QString& file) {
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        QProcess tr;
+        tr.setStandardInputFile(file);
+        tr.setStandardOutputFile(QProcess::nullDevice());
+        runs.push_back(seconds([&] {
+            tr.start(QStringLiteral("tr"), {QStringLiteral("-d"), QStringLiteral("\r\n")});
+            tr.waitForFinished(-1);
+        }));
     }
-    return best;
+    return median(runs);
 }
 
 }  // namespace
@@ -47,48 +89,61 @@ double timed(nobr::TForm1& form, int runs, const std::function<void()>& prepare,
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const std::size_t largestMiB = argc > 1 ? std::stoul(argv[1]) : 256;
     nobr::TForm1 form(nobr::CodePage::utf8());
     form.show();
-    QApplication::processEvents();
+    shown(form);
     auto* memo = form.ui.Memo1;
+    memo->setFocus();
     QTemporaryDir folder;
     const QString file = folder.filePath("page.htm");
-    const auto clearBox = [&] { memo->clear(); };
+    const long emptyKiB = statusKiB("VmRSS");
 
-    std::printf("nobr window, offscreen: seconds, and ratio to the text box showing the final text alone\n");
-    double previous[5] = {};
-    for (const std::size_t size : {std::size_t{100} << 10, std::size_t{1} << 20, std::size_t{10} << 20}) {
-        const int runs = size >= (std::size_t{10} << 20) ? 1 : 3;
-        const std::string html = syntheticHtml(size);
-        const QString clipboardText = QString::fromStdString(html);
-        std::string joined;
-        for (char c : html)
-            if (c != '\n') joined += c;
-        const std::string shown = joined + "\r\n";
-
-        const double floor = timed(form, runs, clearBox, [&] { memo->replaceWholeText(shown); });
-        const double paste = timed(
-            form, runs, [&] { clearBox(); QApplication::clipboard()->setText(clipboardText); },
-            [&] { form.Button4Click(form.ui.Button4); });
-        const double copy = timed(form, runs, [] {}, [&] { form.Button5Click(form.ui.Button5); });
-        // What copy costs apart from Qt drawing the long line selected.
-        const double copyOut = timed(form, runs, [] {}, [&] { memo->copyToClipboard(); });
-        nobr::writeWholeFile(file, html);
-        // The load command after its dialog has answered.
-        const double load = timed(form, runs, clearBox, [&] {
-            memo->replaceWholeText(nobr::readWholeFile(file));
-            form.Button2Click(form.ui.Button1);
+    std::printf("nobr window, offscreen; times in ms (tr and paste in s); each key: median of 3, drawn\n");
+    std::printf("%9s %8s %8s %7s | %6s %6s %6s %6s %6s | %9s | %s\n", "text", "tr s", "paste s", "x tr", "End", "Home",
+                "type", "BkSp", "C+End", "sel+copy", "peak while pasting, above the empty window");
+    for (const std::size_t size :
+         {std::size_t{100} << 10, std::size_t{1} << 20, std::size_t{16} << 20, std::size_t{256} << 20}) {
+        if (size > (largestMiB << 20)) break;
+        {
+            const std::string html = syntheticHtml(size);
+            std::ofstream(file.toStdString(), std::ios::binary) << html;
+            QApplication::clipboard()->setText(QString::fromUtf8(html.data(), qsizetype(html.size())));
+        }
+        const double tr = trSeconds(file);
+        memo->clear();
+        shown(form);
+        resetPeak();
+        const double paste = seconds([&] {
+            form.Button4Click(form.ui.Button4);
+            shown(form);
         });
-        const double save = timed(form, runs, [] {}, [&] { nobr::writeWholeFile(file, memo->wholeText()); });
+        const long peakKiB = statusKiB("VmHWM");
 
-        std::printf("%6zu KiB  box alone %7.3f | paste %7.3f %5.2fx | copy %7.3f %5.3fx (to the clipboard alone %5.3fx) | load %7.3f %5.2fx | save %7.3f %5.3fx\n",
-                    size >> 10, floor, paste, paste / floor, copy, copy / floor, copyOut / floor, load, load / floor, save,
-                    save / floor);
-        if (previous[0] > 0)
-            std::printf("           growth from the size before (10x is linear): box %.1fx paste %.1fx copy %.1fx load %.1fx save %.1fx\n",
-                        floor / previous[0], paste / previous[1], copy / previous[2], load / previous[3],
-                        save / previous[4]);
-        const double now[5] = {floor, paste, copy, load, save};
-        std::copy(std::begin(now), std::end(now), previous);
+        // The joined line is line 0; the caret starts at its start.
+        std::vector<double> end, home, type, backspace, ctrlEnd;
+        for (int run = 0; run < 3; ++run) {
+            memo->setCaret(0, 0);
+            shown(form);
+            end.push_back(seconds([&] { press(memo, Qt::Key_End), shown(form); }));
+            home.push_back(seconds([&] { press(memo, Qt::Key_Home), shown(form); }));
+            press(memo, Qt::Key_End);
+            shown(form);
+            type.push_back(seconds([&] { press(memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")), shown(form); }));
+            backspace.push_back(seconds([&] { press(memo, Qt::Key_Backspace), shown(form); }));
+            ctrlEnd.push_back(seconds([&] { press(memo, Qt::Key_End, Qt::ControlModifier), shown(form); }));
+        }
+        const double copy = seconds([&] {
+            form.Button5Click(form.ui.Button5);
+            shown(form);
+        });
+        const double textMiB = double(size) / (1 << 20);
+        const double aboveMiB = double(peakKiB - emptyKiB) / 1024;
+        std::printf("%5.1f MiB %8.3f %8.3f %7.1f | %6.1f %6.1f %6.1f %6.1f %6.1f | %9.1f | %.0f MiB = %.1fx the text\n",
+                    textMiB, tr, paste, paste / tr, median(end) * 1e3, median(home) * 1e3, median(type) * 1e3,
+                    median(backspace) * 1e3, median(ctrlEnd) * 1e3, copy * 1e3, aboveMiB, aboveMiB / textMiB);
+        std::fflush(stdout);
+        QApplication::clipboard()->clear();
+        memo->clear();
     }
 }

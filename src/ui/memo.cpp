@@ -30,6 +30,8 @@ namespace {
 
 // What one step of the mouse wheel scrolls sideways, as Qt's text boxes do.
 constexpr double kWheelStepAcross = 20;
+// How much of a selection is decoded at once when it is copied.
+constexpr std::size_t kCopyWindow = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -113,8 +115,25 @@ std::string TMemo::clipboardBytes() const {
 
 void TMemo::pasteFromClipboard() { replaceSelection(clipboardBytes()); }
 
-void TMemo::copyToClipboard() const {
-    QGuiApplication::clipboard()->setText(codec_.toText(buffer_.selectedText()));
+void TMemo::copyToClipboard() const { QGuiApplication::clipboard()->setText(selectionAsText()); }
+
+QString TMemo::selectionAsText() const {
+    // Decoded a window at a time, each ending between two characters, so
+    // that no second copy of the selected bytes is made.
+    const TextBuffer::Selection selected = buffer_.selection();
+    const std::size_t end = selected.start + selected.length;
+    QString text;
+    text.reserve(qsizetype(selected.length));  // never more units than bytes
+    std::string window;
+    for (std::size_t at = selected.start; at < end;) {
+        std::size_t to = std::min(end, at + kCopyWindow);
+        if (to < end) to = std::max(characterStart(buffer_, to), nextCharacter(buffer_, at));
+        window.clear();
+        buffer_.appendBytes(at, to - at, window);
+        text += codec_.toText(window);
+        at = to;
+    }
+    return text;
 }
 
 void TMemo::setHideSelection(bool hide) {

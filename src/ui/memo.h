@@ -93,6 +93,9 @@ public:
     void deleteSelection();
     // The first line shown and how far the view is scrolled across.
     const MemoView& view() const { return view_; }
+    // What an input method asks of the box: answered from a slice of text
+    // around the caret, with the caret's place on screen.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     // One local file was dropped on the box.
@@ -109,7 +112,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -136,6 +138,8 @@ private:
     void deleteForward(bool word);
     // The bytes of the clipboard's text, as the box takes pasted text.
     std::string clipboardBytes() const;
+    // The selection decoded as the clipboard takes it.
+    QString selectionAsText() const;
 
     // Every change of the bytes and every move of the caret ends here.
     void changed(std::size_t from, std::size_t removed, std::size_t inserted);
