@@ -30,6 +30,8 @@ namespace {
 
 // What one step of the mouse wheel scrolls sideways, as Qt's text boxes do.
 constexpr double kWheelStepAcross = 20;
+// How often a selection dragged past the box's edge grows, in ms.
+constexpr int kAutoScrollInterval = 50;
 // How much of a selection is decoded at once when it is copied.
 constexpr std::size_t kCopyWindow = std::size_t{1} << 20;
 
@@ -449,7 +451,16 @@ void TMemo::mousePressEvent(QMouseEvent* event) {
 
 void TMemo::mouseMoveEvent(QMouseEvent* event) {
     if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
-    const std::size_t at = renderer_->offsetAt(event->position(), view_);
+    // Held outside the box, the selection goes on growing and the view
+    // scrolling, as in Qt's text boxes.
+    dragPoint_ = event->position();
+    if (viewport()->rect().contains(event->position().toPoint())) autoScroll_.stop();
+    else if (!autoScroll_.isActive()) autoScroll_.start(kAutoScrollInterval, this);
+    selectTo(dragPoint_);
+}
+
+void TMemo::selectTo(QPointF point) {
+    const std::size_t at = renderer_->offsetAt(point, view_);
     if (wordSelection_) {
         // After a double-click the selection grows a word at a time.
         const auto [first, last] = *wordSelection_;
@@ -462,7 +473,10 @@ void TMemo::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) selecting_ = false;
+    if (event->button() == Qt::LeftButton) {
+        selecting_ = false;
+        autoScroll_.stop();
+    }
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
@@ -561,6 +575,7 @@ void TMemo::changeEvent(QEvent* event) {
 }
 
 void TMemo::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == autoScroll_.timerId()) return selectTo(dragPoint_);
     if (event->timerId() != blink_.timerId()) return QAbstractScrollArea::timerEvent(event);
     caretOn_ = !caretOn_;
     const std::ptrdiff_t row = std::ptrdiff_t(buffer_.pieceOf(buffer_.caret())) - std::ptrdiff_t(view_.topPiece);

@@ -132,6 +132,7 @@ private:
     void runKey(const QKeyEvent& event);
     void moveCaret(std::size_t to, bool extend, Follow follow = Follow::Caret);
     void moveVertically(std::ptrdiff_t lines, bool extend);
+    void selectTo(QPointF point);  // a drag of the mouse
     void edit(std::size_t from, std::size_t length, std::string_view bytes, EditKind kind);
     void typeText(const QString& text);
     void deleteBack(bool word);
@@ -168,6 +169,8 @@ private:
     // A drag that selects: by words after a double-click, from this word.
     bool selecting_ = false;
     std::optional<std::pair<std::size_t, std::size_t>> wordSelection_;
+    QBasicTimer autoScroll_;
+    QPointF dragPoint_;
 };
 
 }  // namespace nobr

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMimeData>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -90,6 +91,38 @@ TEST_F(MemoMouse, ADoubleClickSelectsAWord) {
     memo.replaceWholeText("<td>hello world</td>");
     QTest::mouseDClick(viewport(), Qt::LeftButton, Qt::NoModifier, at(6));
     EXPECT_EQ(memo.selectedText(), "hello");
+}
+
+TEST_F(MemoMouse, ADragHeldBelowTheBoxScrollsOn) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "line\r\n";
+    memo.replaceWholeText(text);
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, at(1));
+    const QPoint below(20, viewport()->height() + 20);
+    QMouseEvent move(QEvent::MouseMove, below, viewport()->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &move);
+    const std::size_t first = memo.view().topPiece;
+    for (int wait = 0; wait < 100 && memo.view().topPiece < first + 3; ++wait) QTest::qWait(50);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    EXPECT_GE(memo.view().topPiece, first + 3);
+    EXPECT_EQ(memo.buffer().anchor(), 1u);
+    EXPECT_GT(memo.buffer().pieceOf(memo.buffer().caret()), first + 3);
+}
+
+TEST_F(MemoMouse, DroppedTextGoesInWhereItIsDroppedAndUndoes) {
+    memo.replaceWholeText("abcdef");
+    QMimeData data;
+    data.setText("X\nY");
+    const QPoint where = at(3);
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &drop);
+    EXPECT_EQ(memo.wholeText(), "abcX\r\nYdef");
+    memo.undo();
+    EXPECT_EQ(memo.wholeText(), "abcdef");
 }
 
 // The one line the tool makes is long: the view follows the caret to its
