@@ -58,14 +58,15 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent), buffer_(page_) {
 TMemo::~TMemo() = default;
 
 void TMemo::setCodePage(const CodePage& page) {
+    // The same bytes, read anew in the new code page.
     std::string bytes = buffer_.wholeText();
     page_ = page;
     codec_ = ByteCodec(page_);
     buffer_ = TextBuffer(page_);
     buffer_.replace(0, 0, bytes);
     buffer_.select(0, 0);
-    history_.clear();
     rebuildMeasures();
+    commandChanged(0, bytes.size(), buffer_.byteCount());
 }
 
 void TMemo::rebuildMeasures() {
