@@ -24,6 +24,7 @@
 #include "ui/memo_input_method.h"
 #include "ui/memo_key_commands.h"
 #include "ui/memo_line_geometry.h"
+#include "ui/memo_primary_selection.h"
 
 namespace nobr {
 namespace {
@@ -327,8 +328,7 @@ void TMemo::moveVertically(std::ptrdiff_t lines, bool extend) {
     goalX_ = goal;
 }
 
-void TMemo::runKey(const QKeyEvent& event) {
-    const MemoKey key = memoKeyFor(event);
+void TMemo::runKey(const MemoKey& key, const QKeyEvent& event) {
     const CaretMoves moves(buffer_, codec_);
     const std::size_t caret = buffer_.caret();
     const TextBuffer::Selection selected = buffer_.selection();
@@ -395,12 +395,13 @@ void TMemo::resizeEvent(QResizeEvent* event) {
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
-    if (memoKeyFor(*event).command == MemoKeyCommand::None) {
-        event->ignore();
-        return;
-    }
+    const MemoKey key = memoKeyFor(*event);
+    if (key.command == MemoKeyCommand::None) return event->ignore();
     event->accept();
-    failLater(this, [&] { runKey(*event); });
+    failLater(this, [&] {
+        runKey(key, *event);
+        if (key.extendSelection || key.command == MemoKeyCommand::SelectAll) offerPrimarySelection(*this);
+    });
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
@@ -442,6 +443,7 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void TMemo::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) return pastePrimarySelection(event->position());
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     if (preedit_) QGuiApplication::inputMethod()->commit();
     selecting_ = true;
@@ -474,11 +476,23 @@ void TMemo::selectTo(QPointF point) {
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && selecting_) {
         selecting_ = false;
         autoScroll_.stop();
+        offerPrimarySelection(*this);
     }
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void TMemo::pastePrimarySelection(QPointF point) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) return;
+    const std::size_t at = renderer_->offsetAt(point, view_);
+    const QString text = clipboard->text(QClipboard::Selection);
+    failLater(this, [&] {
+        buffer_.select(at, at);
+        edit(at, 0, normaliseLineBreaks(codec_.fromText(text), page_), EditKind::Other);
+    });
 }
 
 void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -20,6 +20,7 @@ namespace nobr {
 
 class CharAdvances;
 class LineGeometry;
+struct MemoKey;
 
 // The main text box: a text view of our own over the core's TextBuffer. Its
 // text is the buffer's bytes in the code page with CR LF breaks, its caret
@@ -129,10 +130,11 @@ protected:
 private:
     enum class Follow { Caret, Nothing };
 
-    void runKey(const QKeyEvent& event);
+    void runKey(const MemoKey& key, const QKeyEvent& event);
     void moveCaret(std::size_t to, bool extend, Follow follow = Follow::Caret);
     void moveVertically(std::ptrdiff_t lines, bool extend);
     void selectTo(QPointF point);  // a drag of the mouse
+    void pastePrimarySelection(QPointF point);  // a click of the middle button
     void edit(std::size_t from, std::size_t length, std::string_view bytes, EditKind kind);
     void typeText(const QString& text);
     void deleteBack(bool word);

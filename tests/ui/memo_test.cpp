@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "text/memo_capacity_error.h"
 #include "text/text_buffer.h"
 #include "ui/busy_cursor.h"
+#include "ui/memo_primary_selection.h"
 
 namespace nobr {
 namespace {
@@ -193,6 +196,19 @@ TEST(Memo, CopyOfALargeSelectionGivesItWhole) {
     memo.selectAll();
     memo.copyToClipboard();
     EXPECT_TRUE(QApplication::clipboard()->text() == memo.codec().toText(text));
+}
+
+// Selecting everything of a long text costs nothing until a program asks
+// for the primary selection; an offer outlived by a change gives nothing.
+TEST(Memo, ThePrimarySelectionIsDecodedWhenAskedFor) {
+    TMemo memo;
+    memo.replaceWholeText("a\xE4\xB8\xAD" "b");
+    memo.setCaret(1, 4);
+    const std::unique_ptr<QMimeData> offer(selectionOffer(memo));
+    EXPECT_TRUE(offer->hasText());
+    EXPECT_EQ(offer->text(), QString::fromUtf8("中"));
+    memo.editByUser(0, 0, "x");
+    EXPECT_EQ(offer->text(), "");
 }
 
 // The selection shows while the box has the focus, and with hideSelection

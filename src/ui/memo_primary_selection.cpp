@@ -1,0 +1,49 @@
+#include "ui/memo_primary_selection.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+
+#include "text/text_buffer.h"
+#include "ui/memo.h"
+
+namespace nobr {
+namespace {
+
+const QString kPlainText = QStringLiteral("text/plain");
+
+class SelectionOffer : public QMimeData {
+public:
+    explicit SelectionOffer(const TMemo& memo)
+        : memo_(&memo),
+          revision_(memo.buffer().revision()),
+          from_(std::min(memo.buffer().anchor(), memo.buffer().caret())),
+          to_(std::max(memo.buffer().anchor(), memo.buffer().caret())) {}
+
+    QStringList formats() const override { return {kPlainText}; }
+    bool hasFormat(const QString& type) const override { return type == kPlainText; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        if (type != kPlainText || !memo_ || memo_->buffer().revision() != revision_) return QVariant();
+        return memo_->codec().toText(memo_->buffer().bytes(from_, to_ - from_));
+    }
+
+private:
+    QPointer<const TMemo> memo_;
+    std::uint64_t revision_;
+    std::size_t from_, to_;
+};
+
+}  // namespace
+
+QMimeData* selectionOffer(const TMemo& memo) { return new SelectionOffer(memo); }
+
+void offerPrimarySelection(const TMemo& memo) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection() || memo.buffer().anchor() == memo.buffer().caret()) return;
+    clipboard->setMimeData(selectionOffer(memo), QClipboard::Selection);
+}
+
+}  // namespace nobr

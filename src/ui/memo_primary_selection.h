@@ -1,0 +1,20 @@
+#pragma once
+
+class QMimeData;
+
+namespace nobr {
+
+class TMemo;
+
+// The X11 primary selection: what the user selects in the box is offered to
+// other programs, pasted there with the middle mouse button. The text is
+// decoded only when a program asks for it, so that selecting everything of
+// a text of hundreds of megabytes costs nothing until then; once the text
+// has changed, the offer is empty. Nothing where the system has no primary
+// selection.
+void offerPrimarySelection(const TMemo& memo);
+
+// What is offered: the box's selection as it is now, as plain text.
+QMimeData* selectionOffer(const TMemo& memo);
+
+}  // namespace nobr
