@@ -146,4 +146,14 @@ int main(int argc, char** argv) {
         QApplication::clipboard()->clear();
         memo->clear();
     }
+    // Commands that make a copy of the text pay for memory the system hands
+    // out fresh; what that costs on this machine puts their figures in place.
+    {
+        const std::size_t size = std::size_t{16} << 20;
+        std::vector<char> fresh;
+        const double touch = seconds([&] { fresh.assign(size, 1); });
+        const double again = seconds([&] { std::fill(fresh.begin(), fresh.end(), 2); });
+        std::printf("writing 16 MiB of fresh memory: %.1f ms (the same memory again: %.1f ms)\n", touch * 1e3,
+                    again * 1e3);
+    }
 }
