@@ -273,7 +273,9 @@ void TMemo::followCaret() {
 }
 
 void TMemo::scrollTo(std::size_t topPiece, double scrollX) {
-    topPiece = std::min(topPiece, buffer_.pieceCount() - 1);
+    // The last line goes no higher than the bottom of the view.
+    const std::size_t shown = renderer_->linesShown(view_);
+    topPiece = std::min(topPiece, buffer_.pieceCount() > shown ? buffer_.pieceCount() - shown : 0);
     scrollX = std::max(0.0, scrollX);
     if (topPiece == view_.topPiece && scrollX == view_.scrollX) return;
     view_.topPiece = topPiece;
@@ -303,6 +305,7 @@ MemoMarks TMemo::marks() const {
 // ---- Moving the caret
 
 void TMemo::moveCaret(std::size_t to, bool extend, Follow follow) {
+    goalX_.reset();
     buffer_.select(extend ? buffer_.anchor() : to, to);
     caretChanged(follow);
 }
@@ -510,10 +513,7 @@ void TMemo::wheelEvent(QWheelEvent* event) {
     const double lines = QApplication::wheelScrollLines();
     if (steps.y() != 0) {
         const std::ptrdiff_t rows = std::ptrdiff_t(std::lround(-steps.y() / 120.0 * lines));
-        const std::ptrdiff_t top = std::max<std::ptrdiff_t>(0, std::ptrdiff_t(view_.topPiece) + rows);
-        const std::size_t shown = renderer_->linesShown(view_);
-        const std::size_t lastTop = buffer_.pieceCount() > shown ? buffer_.pieceCount() - shown : 0;
-        scrollTo(std::min(std::size_t(top), lastTop), view_.scrollX);
+        scrollTo(std::size_t(std::max<std::ptrdiff_t>(0, std::ptrdiff_t(view_.topPiece) + rows)), view_.scrollX);
     }
     if (steps.x() != 0) {
         // No further than the widest line shown needs.

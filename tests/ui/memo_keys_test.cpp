@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {key(Qt::Key_Left, Ctrl), key(Qt::Key_Left, Ctrl)}, "abc def ghi", 4, 4},
         KeyCase{"UpAndDownKeepTheColumn", "UTF-8", "abcdef\r\nab\r\nabcdef", 5, 5,
                 {key(Qt::Key_Down), key(Qt::Key_Down)}, "abcdef\r\nab\r\nabcdef", 17, 17},
+        KeyCase{"AMoveAcrossSetsANewColumn", "UTF-8", "abcdef\r\nabcdef\r\nabcdef", 2, 2,
+                {key(Qt::Key_Down), key(Qt::Key_Right), key(Qt::Key_Down)}, "abcdef\r\nabcdef\r\nabcdef", 19, 19},
         KeyCase{"DownGoesToTheEndOfAShorterLine", "UTF-8", "abcdef\r\nab", 5, 5, {key(Qt::Key_Down)},
                 "abcdef\r\nab", 10, 10},
         // As in Qt's text boxes: Up on the first line stays, Shift+Up selects to its start.
@@ -213,6 +215,12 @@ TEST_F(MemoKeys, PageDownMovesAViewfulOfLines) {
     QTest::keyClick(memo, Qt::Key_PageUp);
     EXPECT_EQ(memo->buffer().caret(), 0u);
     EXPECT_EQ(memo->view().topPiece, 0u);
+    // At the end the last line stays at the bottom of the view.
+    for (int i = 0; i < 20; ++i) QTest::keyClick(memo, Qt::Key_PageDown);
+    EXPECT_EQ(memo->buffer().caret(), memo->buffer().byteCount());
+    const QRect last = memo->characterRect(memo->buffer().byteCount());
+    EXPECT_LE(last.bottom(), memo->viewport()->height());
+    EXPECT_GT(last.bottom() + last.height(), memo->viewport()->height()) << "room left below the last line";
 }
 
 }  // namespace
