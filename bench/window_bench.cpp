@@ -11,9 +11,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -150,9 +153,11 @@ int main(int argc, char** argv) {
     // out fresh; what that costs on this machine puts their figures in place.
     {
         const std::size_t size = std::size_t{16} << 20;
-        std::vector<char> fresh;
-        const double touch = seconds([&] { fresh.assign(size, 1); });
-        const double again = seconds([&] { std::fill(fresh.begin(), fresh.end(), 2); });
+        void* fresh = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (fresh == MAP_FAILED) return 1;
+        const double touch = seconds([&] { std::memset(fresh, 1, size); });
+        const double again = seconds([&] { std::memset(fresh, 2, size); });
+        munmap(fresh, size);
         std::printf("writing 16 MiB of fresh memory: %.1f ms (the same memory again: %.1f ms)\n", touch * 1e3,
                     again * 1e3);
     }
