@@ -17,6 +17,7 @@ namespace {
 constexpr std::size_t kSmallEdit = std::size_t{1} << 20;
 
 std::string_view withoutNulTail(std::string_view text) {
+    if (text.empty()) return text;  // an empty view may hold no pointer, which memchr must not get
     const void* nul = std::memchr(text.data(), '\0', text.size());
     return nul ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())) : text;
 }
