@@ -60,14 +60,18 @@ constexpr Binding kBindings[] = {
     {QKeySequence::SelectEndOfDocument, Command::TextEnd, true},
 };
 
-// Text a key types: printable characters, with no Ctrl unless AltGr makes it.
+// Text a key types: printable or private-use characters, with no Ctrl unless
+// AltGr makes it.
 bool typesText(const QKeyEvent& event) {
     const QString text = event.text();
     if (text.isEmpty()) return false;
+    // Joiners and direction marks (ZWNJ on a Persian keyboard), even with
+    // the Ctrl+Shift some layouts type them with, as Qt's text boxes take them.
+    if (text[0].category() == QChar::Other_Format) return true;
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) return false;
     for (QChar c : text)
-        if (!c.isPrint() && !c.isSurrogate()) return false;
+        if (!c.isPrint() && !c.isSurrogate() && c.category() != QChar::Other_PrivateUse) return false;
     return true;
 }
 
