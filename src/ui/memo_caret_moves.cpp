@@ -46,7 +46,9 @@ std::size_t CaretMoves::nextCharacter(std::size_t offset) const {
     if (offset >= text_.byteCount()) return text_.byteCount();
     const std::size_t end = text_.pieceEnd(text_.pieceOf(offset));
     const std::size_t least = nobr::nextCharacter(text_, offset);  // CR LF at the line's end
-    if (offset >= end) return least;
+    // From inside a character (an edit can pair a lead byte before the caret
+    // with the byte after it), only to that character's end.
+    if (offset >= end || characterStart(text_, offset) != offset) return least;
     for (std::size_t size = kFirstWindow;; size *= 4) {
         const std::size_t to = std::min(end, offset + size);
         Window window(text_, codec_, offset, to, QTextBoundaryFinder::Grapheme);
