@@ -9,30 +9,12 @@ namespace {
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// How long the well-formed UTF-8 sequence at `at` is, or 1 when there is
-// none: overlong forms, surrogates, code points past U+10FFFF and cut
-// sequences are bytes of their own, as the codec reads them.
+// The UTF-8 sequence at `at`, read from the few bytes it can span.
 std::size_t utf8Length(const TextBuffer& text, std::size_t at) {
-    const unsigned char lead = text.byteAt(at);
-    std::size_t length = 1;
-    unsigned char low = 0x80, high = 0xBF;  // what the second byte may be
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // shorter forms are overlong
-        if (lead == 0xED) high = 0x9F;  // above are the surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;   // overlong
-        if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-    }
-    if (length == 1 || at + length > text.byteCount()) return 1;
-    const unsigned char second = text.byteAt(at + 1);
-    if (second < low || second > high) return 1;
-    for (std::size_t i = 2; i < length; ++i)
-        if (!isContinuation(text.byteAt(at + i))) return 1;
-    return length;
+    char ahead[4];
+    const std::size_t count = std::min<std::size_t>(4, text.byteCount() - at);
+    for (std::size_t i = 0; i < count; ++i) ahead[i] = static_cast<char>(text.byteAt(at + i));
+    return utf8SequenceLength(std::string_view(ahead, count), 0);
 }
 
 // How long the character that starts at `at` is.
@@ -100,6 +82,29 @@ std::size_t nextCharacter(const TextBuffer& text, std::size_t offset) {
 std::size_t previousCharacter(const TextBuffer& text, std::size_t offset) {
     offset = std::min(offset, text.byteCount());
     return offset == 0 ? 0 : characterStart(text, offset - 1);
+}
+
+std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 1;
+    unsigned char low = 0x80, high = 0xBF;  // what the second byte may be
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // shorter forms are overlong
+        if (lead == 0xED) high = 0x9F;  // above are the surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;   // overlong
+        if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+    }
+    if (length == 1 || at + length > bytes.size()) return 1;
+    if (byte(1) < low || byte(1) > high) return 1;
+    for (std::size_t i = 2; i < length; ++i)
+        if (!isContinuation(byte(i))) return 1;
+    return length;
 }
 
 }  // namespace nobr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace nobr {
 
@@ -21,5 +22,11 @@ std::size_t nextCharacter(const TextBuffer& text, std::size_t offset);
 std::size_t previousCharacter(const TextBuffer& text, std::size_t offset);
 // The start of the character that holds `offset`.
 std::size_t characterStart(const TextBuffer& text, std::size_t offset);
+
+// How long the well-formed UTF-8 sequence at `at` in `bytes` is, or 1 when
+// there is none: overlong forms, surrogates, code points past U+10FFFF and
+// sequences cut off by the end of `bytes` are bytes of their own, as the
+// codec reads them.
+std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at);
 
 }  // namespace nobr

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "text/characters.h"
 #include "text/code_page.h"
 
 namespace nobr {
@@ -25,7 +26,7 @@ public:
     std::size_t length(std::string_view bytes, std::size_t at) const {
         const auto byte = static_cast<unsigned char>(bytes[at]);
         if (byte < 0x80) return 1;
-        if (utf8_) return utf8Length(bytes, at);
+        if (utf8_) return utf8SequenceLength(bytes, at);
         if (doubleByte_ && page_->isLeadByte(byte) && at + 1 < bytes.size() &&
             page_->isTrailByte(static_cast<unsigned char>(bytes[at + 1])))
             return 2;
@@ -36,29 +37,6 @@ public:
     static constexpr std::size_t kLongest = 4;
 
 private:
-    static std::size_t utf8Length(std::string_view bytes, std::size_t at) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        std::size_t length = 1;
-        unsigned char low = 0x80, high = 0xBF;  // what the second byte may be
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;   // shorter forms are overlong
-            if (lead == 0xED) high = 0x9F;  // above are the surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;   // overlong
-            if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-        }
-        if (length == 1 || at + length > bytes.size()) return 1;
-        const auto second = static_cast<unsigned char>(bytes[at + 1]);
-        if (second < low || second > high) return 1;
-        for (std::size_t i = 2; i < length; ++i)
-            if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80) return 1;
-        return length;
-    }
-
     bool utf8_;
     bool doubleByte_;
     const CodePage* page_;
