@@ -16,7 +16,7 @@ listed() { ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p'; }
 "$source/scripts/configure" test "$dir" >/dev/null
 after_test=$(listed)
 [ "$after_test" -gt 0 ] || fail "configured for testing after running, the folder lists no tests"
-ctest --test-dir "$dir" -N | grep -q 'e2e\.paste_join_copy' || fail "the end-to-end tests are missing"
+case $(ctest --test-dir "$dir" -N) in *e2e.paste_join_copy*) ;; *) fail "the end-to-end tests are missing" ;; esac
 grep -q '^NOBR_BENCH:BOOL=ON$' "$dir/CMakeCache.txt" || fail "the benchmarks are off after configuring for testing"
 
 "$source/scripts/configure" run "$dir" >/dev/null
