@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
+#include <utility>
 
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
@@ -41,9 +43,9 @@ MemoAccessible::MemoAccessible(TMemo* memo)
     : QAccessibleWidget(memo, QAccessible::EditableText), offsets_(memo->buffer(), memo->codec()) {
     editedConnection_ = QObject::connect(memo, &TMemo::textEdited, memo,
                                          [this](std::size_t from, std::size_t removed, std::size_t inserted) {
-                                             textEdited(from, removed, inserted);
+                                             act([&] { textEdited(from, removed, inserted); });
                                          });
-    caretConnection_ = QObject::connect(memo, &TMemo::caretMoved, memo, [this] { caretMoved(); });
+    caretConnection_ = QObject::connect(memo, &TMemo::caretMoved, memo, [this] { act([this] { caretMoved(); }); });
     const TextBuffer& buffer = memo->buffer();
     announcedSelectionStart_ = std::min(buffer.anchor(), buffer.caret());
     announcedSelectionEnd_ = std::max(buffer.anchor(), buffer.caret());
@@ -56,6 +58,28 @@ MemoAccessible::~MemoAccessible() {
 }
 
 TMemo* MemoAccessible::memo() const { return static_cast<TMemo*>(widget()); }
+
+template <typename Answer, typename Question>
+Answer MemoAccessible::answer(Answer unanswered, Question question) const {
+    try {
+        return question();
+    } catch (const std::bad_alloc&) {
+        offsets_.forget();
+        return unanswered;
+    }
+}
+
+template <typename Action>
+void MemoAccessible::act(Action action) {
+    try {
+        action();
+    } catch (const std::bad_alloc&) {
+        offsets_.forget();
+        aroundCaret_.clear();
+        aroundCaretStart_ = 0;
+        caretWaitsForEdit_ = false;
+    }
+}
 
 void* MemoAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -169,8 +193,12 @@ void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOff
     *startOffset = *endOffset = 0;
     const TextBuffer& buffer = memo()->buffer();
     if (selectionIndex != 0 || buffer.anchor() == buffer.caret()) return;
-    *startOffset = toInt(offsets_.unitAt(std::min(buffer.anchor(), buffer.caret())));
-    *endOffset = toInt(offsets_.unitAt(std::max(buffer.anchor(), buffer.caret())));
+    const auto [start, end] = answer(std::pair<int, int>(0, 0), [&] {
+        return std::pair(toInt(offsets_.unitAt(std::min(buffer.anchor(), buffer.caret()))),
+                         toInt(offsets_.unitAt(std::max(buffer.anchor(), buffer.caret()))));
+    });
+    *startOffset = start;
+    *endOffset = end;
 }
 
 int MemoAccessible::selectionCount() const {
@@ -183,29 +211,43 @@ void MemoAccessible::addSelection(int startOffset, int endOffset) { setSelection
 void MemoAccessible::removeSelection(int selectionIndex) {
     if (selectionIndex != 0) return;
     const std::size_t caret = memo()->buffer().caret();
-    memo()->setCaret(caret, caret);
+    act([&] { memo()->setCaret(caret, caret); });
 }
 
 void MemoAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
     if (selectionIndex != 0) return;
-    memo()->setCaret(byteAt(startOffset), byteAt(endOffset));
+    act([&] { memo()->setCaret(byteAt(startOffset), byteAt(endOffset)); });
 }
 
-int MemoAccessible::cursorPosition() const { return toInt(offsets_.unitAt(memo()->buffer().caret())); }
+int MemoAccessible::cursorPosition() const {
+    return answer(0, [this] { return toInt(offsets_.unitAt(memo()->buffer().caret())); });
+}
 
 void MemoAccessible::setCursorPosition(int position) {
-    const std::size_t caret = byteAt(position);
-    memo()->setCaret(caret, caret);
+    act([&] {
+        const std::size_t caret = byteAt(position);
+        memo()->setCaret(caret, caret);
+    });
 }
 
-QString MemoAccessible::text(int startOffset, int endOffset) const { return offsets_.text(startOffset, endOffset); }
+// A reader asking for more than one answer carries (the whole text, as
+// readers ask for it) gets the longest answer from where it asked.
+QString MemoAccessible::text(int startOffset, int endOffset) const {
+    return answer(QString(), [&] {
+        const std::int64_t from = std::clamp<std::int64_t>(startOffset, 0, offsets_.count());
+        return offsets_.text(from, offsets_.answerEnd(from, endOffset));
+    });
+}
 
-int MemoAccessible::characterCount() const { return toInt(offsets_.count()); }
+int MemoAccessible::characterCount() const {
+    return answer(0, [this] { return toInt(offsets_.count()); });
+}
 
 QString MemoAccessible::piece(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                               int* endOffset, int where) const {
-    const ReaderPiece found =
-        readerPiece(offsets_, memo()->buffer(), offset, boundaryType, static_cast<PieceWhere>(where));
+    const ReaderPiece found = answer(ReaderPiece{}, [&] {
+        return readerPiece(offsets_, memo()->buffer(), offset, boundaryType, static_cast<PieceWhere>(where));
+    });
     *startOffset = toInt(found.start);
     *endOffset = toInt(found.end);
     return found.text;
@@ -229,30 +271,36 @@ QString MemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryTyp
 // Readers place characters on the screen.
 QRect MemoAccessible::characterRect(int offset) const {
     if (offset < 0 || offset >= characterCount()) return {};
-    const QRect inViewport = memo()->characterRect(byteAt(offset));
-    return {memo()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size()};
+    return answer(QRect(), [&] {
+        const QRect inViewport = memo()->characterRect(byteAt(offset));
+        return QRect(memo()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
+    });
 }
 
 int MemoAccessible::offsetAtPoint(const QPoint& point) const {
     const QPoint inViewport = memo()->viewport()->mapFromGlobal(point);
     if (!memo()->viewport()->rect().contains(inViewport)) return -1;
-    // The box finds the nearest boundary, as a click wants; a reader wants
-    // the character under the point, which may be the one before it.
-    const std::int64_t unit = offsets_.unitAt(memo()->offsetAt(inViewport));
-    if (unit > 0) {
-        const std::int64_t before = offsets_.characterStart(unit - 1);
-        if (memo()->characterRect(offsets_.byteAt(before)).contains(inViewport)) return toInt(before);
-    }
-    return toInt(unit);
+    return answer(-1, [&] {
+        // The box finds the nearest boundary, as a click wants; a reader
+        // wants the character under the point, which may be the one before it.
+        const std::int64_t unit = offsets_.unitAt(memo()->offsetAt(inViewport));
+        if (unit > 0) {
+            const std::int64_t before = offsets_.characterStart(unit - 1);
+            if (memo()->characterRect(offsets_.byteAt(before)).contains(inViewport)) return toInt(before);
+        }
+        return toInt(unit);
+    });
 }
 
 void MemoAccessible::scrollToSubstring(int startIndex, int endIndex) {
     // The box scrolls to show its caret; a reader asking to see a piece of
     // the text gets the caret put at its start, after showing its end.
-    const std::size_t end = byteAt(std::max(startIndex, endIndex));
-    const std::size_t start = byteAt(std::min(startIndex, endIndex));
-    memo()->setCaret(end, end);
-    memo()->setCaret(start, start);
+    act([&] {
+        const std::size_t end = byteAt(std::max(startIndex, endIndex));
+        const std::size_t start = byteAt(std::min(startIndex, endIndex));
+        memo()->setCaret(end, end);
+        memo()->setCaret(start, start);
+    });
 }
 
 // The text has no runs of its own formatting: all of it is one run.
@@ -273,6 +321,10 @@ void MemoAccessible::deleteText(int startOffset, int endOffset) { replaceText(st
 void MemoAccessible::insertText(int offset, const QString& text) { replaceText(offset, offset, text); }
 
 void MemoAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
+    act([&] { queueEdit(startOffset, endOffset, text); });
+}
+
+void MemoAccessible::queueEdit(int startOffset, int endOffset, const QString& text) {
     const std::size_t from = byteAt(std::min(startOffset, endOffset));
     const std::size_t to = byteAt(std::max(startOffset, endOffset));
     TMemo* box = memo();

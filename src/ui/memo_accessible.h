@@ -58,8 +58,23 @@ public:
 
     using QAccessibleWidget::text;
 
+    // For tests, which need texts longer than one answer without building
+    // answers of CharacterOffsets::kLongestAnswer units.
+    void setLongestAnswer(std::int64_t units) { offsets_.setLongestAnswer(units); }
+
 private:
     TMemo* memo() const;
+    // A reader's question answered, or `unanswered` when memory runs out
+    // while answering: the exception goes no further, into Qt's handling of
+    // the reader's message, and the reader hears nothing rather than the
+    // program ending.
+    template <typename Answer, typename Question>
+    Answer answer(Answer unanswered, Question question) const;
+    // The same for a reader's request and for announcing a change of the
+    // box, which runs inside the box's own handling of a key: what was
+    // measured and kept is dropped, to be measured again at the next question.
+    template <typename Action>
+    void act(Action action);
     void textEdited(std::size_t from, std::size_t removedBytes, std::size_t insertedBytes);
     void announceChange(const CharacterOffsets::Change& change, const std::optional<QString>& removed);
     void caretMoved();
@@ -67,6 +82,7 @@ private:
     void keepBytesAroundCaret();
     std::optional<QString> keptText(std::size_t from, std::size_t removedBytes) const;
     std::size_t byteAt(int offset) const;
+    void queueEdit(int startOffset, int endOffset, const QString& text);
     QString piece(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset,
                   int where) const;
 

@@ -23,9 +23,12 @@ struct Range {
     std::int64_t end;
 };
 
+// The piece as one answer carries it: the whole text asked for as one
+// piece is cut to the longest answer from its start.
 ReaderPiece pieceOf(CharacterOffsets& offsets, std::optional<Range> range) {
     if (!range) return {};
-    return {range->start, range->end, offsets.text(range->start, range->end)};
+    const std::int64_t end = offsets.answerEnd(range->start, range->end);
+    return {range->start, end, offsets.text(range->start, end)};
 }
 
 // The line that holds `unit` with its "\n", or the row of it that does.

@@ -46,6 +46,17 @@ std::int64_t unitsBefore(const ReaderSlice& slice, std::size_t offset) {
            slice.byteOffset.begin();
 }
 
+// Bytes decoded at once when a reader asks for a long range: enough that
+// the text is decoded at full speed, few enough that the piece being
+// decoded costs nothing beside the answer.
+constexpr std::size_t kDecodedAtOnce = 64 * 1024;
+
+// Appends whole characters as readers count them: each CR LF one "\n".
+void appendForReaders(const ByteCodec& codec, std::string_view bytes, QString& out) {
+    QString decoded = codec.toText(bytes);
+    out.append(decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
 }  // namespace
 
 CharacterOffsets::CharacterOffsets(const TextBuffer& buffer, const ByteCodec& codec, std::size_t blockBytes)
@@ -140,8 +151,37 @@ QString CharacterOffsets::text(std::int64_t from, std::int64_t to) {
     const std::size_t first = byteAt(from);
     std::size_t last = byteAt(to);
     if (to < total_ && unitAt(last) < to) last = byteAt(to + 1);  // `to` inside a surrogate pair
-    const ReaderSlice slice = decodeForReaders(codec_, buffer_.bytes(first, last - first));
-    return slice.text.mid(qsizetype(from - unitAt(first)), qsizetype(to - from));
+    // The range is decoded a few blocks at a time straight into the answer,
+    // which is its only copy: a reader asking for megabytes costs the answer
+    // and a few blocks.
+    const std::int64_t firstUnit = unitAt(first);  // before `from` when that is inside a surrogate pair
+    QString text;
+    text.reserve(qsizetype(unitAt(last) - firstUnit));
+    for (std::size_t at = first; at < last;) {
+        const std::size_t end = decodingEnd(at, last);
+        appendForReaders(codec_, buffer_.bytes(at, end - at), text);
+        at = end;
+    }
+    text.remove(0, qsizetype(from - firstUnit));
+    text.truncate(qsizetype(to - from));
+    return text;
+}
+
+// A block's start some way on from `from`, where a character begins and
+// no CR LF is cut, or `last` when that comes first.
+std::size_t CharacterOffsets::decodingEnd(std::size_t from, std::size_t last) const {
+    if (last - from <= kDecodedAtOnce) return last;
+    const std::size_t block = blockHolding(from + kDecodedAtOnce);
+    if (blocks_[block].start > from) return blocks_[block].start;
+    return std::min(last, blockEnd(block));
+}
+
+std::int64_t CharacterOffsets::answerEnd(std::int64_t from, std::int64_t to) {
+    to = std::min(to, count());
+    if (to - from <= longestAnswer_) return to;
+    const std::int64_t end = from + longestAnswer_;
+    const std::int64_t start = characterStart(end);
+    return start > from ? start : end;
 }
 
 std::optional<CharacterOffsets::Change> CharacterOffsets::edited(std::size_t from, std::size_t removed,

@@ -27,6 +27,12 @@ public:
     // question costs microseconds, large enough that a text of hundreds of
     // megabytes needs only tens of thousands of them.
     static constexpr std::size_t kBlockBytes = 4096;
+    // The most units one answer to a reader carries. An answer travels as
+    // one message on the accessibility bus, and the bus cuts off for good a
+    // program whose message passes its size limit (128 MiB): 16 Mi units
+    // are at most 48 MiB of the bus's UTF-8. A reader that wants more asks
+    // again from where the answer ended.
+    static constexpr std::int64_t kLongestAnswer = std::int64_t(16) << 20;
 
     // `blockBytes` is for tests, which need block borders in short texts.
     CharacterOffsets(const TextBuffer& buffer, const ByteCodec& codec, std::size_t blockBytes = kBlockBytes);
@@ -43,6 +49,13 @@ public:
     std::int64_t characterStart(std::int64_t unit) { return unitAt(byteAt(unit)); }
     // Units [from, to) of the text, each end clamped to the text.
     QString text(std::int64_t from, std::int64_t to);
+    // Where an answer that begins at `from` and would end at `to` ends: at
+    // most the longest answer past `from`, moved back off the middle of a
+    // surrogate pair.
+    std::int64_t answerEnd(std::int64_t from, std::int64_t to);
+    // For tests, which need texts longer than one answer without building
+    // answers of 16 Mi units.
+    void setLongestAnswer(std::int64_t units) { longestAnswer_ = units; }
 
     // A change of the text in units: at `at`, `removed` units gave way to
     // `inserted` ones.
@@ -78,10 +91,12 @@ private:
     Cut cutBlock(std::size_t from, std::size_t oldStart) const;
     std::size_t blockHolding(std::size_t offset) const;
     std::size_t blockEnd(std::size_t block) const;
+    std::size_t decodingEnd(std::size_t from, std::size_t last) const;
 
     const TextBuffer& buffer_;
     const ByteCodec& codec_;
     std::size_t blockBytes_;
+    std::int64_t longestAnswer_ = kLongestAnswer;
     bool measured_ = false;
     CodePage measuredPage_;
     std::uint64_t measuredRevision_ = 0;

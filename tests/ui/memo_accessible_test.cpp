@@ -9,6 +9,14 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,6 +260,185 @@ TEST_F(MemoAccessibleTest, LongLineIsReadInBoundedRows) {
     int start = -1, end = -1;
     EXPECT_EQ(text->textAtOffset(count - 1, QAccessible::LineBoundary, &start, &end), q(u"end"));
     EXPECT_GE(rows, count / 1025);
+}
+
+// The longest answer, lowered so that a short text is longer than one.
+constexpr int kLoweredLongest = 10;
+
+enum class Question { Range, WholeAsOnePiece, Line };
+
+struct LongAnswerCase {
+    std::string name;
+    CodePage page;
+    std::string bytes;
+    Question question;
+    int from, to;  // the range asked for (-1: to the end), or the offset asked about
+    QString answer;
+    int start, end;  // where a piece says it lies
+};
+
+void PrintTo(const LongAnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class MemoLongAnswer : public MemoAccessibleTest, public testing::WithParamInterface<LongAnswerCase> {};
+
+// A reader asking for more than one answer carries gets that much from
+// where it asked, never the half of a surrogate pair at its end.
+TEST_P(MemoLongAnswer, CarriesAtMostTheLongestFromTheStartAsked) {
+    const LongAnswerCase& c = GetParam();
+    setText(c.page, c.bytes);
+    static_cast<MemoAccessible*>(reader)->setLongestAnswer(kLoweredLongest);
+    ASSERT_GT(text->characterCount(), kLoweredLongest);
+    int start = -2, end = -2;
+    QString answer;
+    switch (c.question) {
+    case Question::Range:
+        // As the bus asks for "to the end": up to the count.
+        answer = text->text(c.from, c.to == -1 ? text->characterCount() : c.to);
+        start = c.start, end = c.end;
+        break;
+    case Question::WholeAsOnePiece: answer = text->textAtOffset(c.from, QAccessible::NoBoundary, &start, &end); break;
+    case Question::Line: answer = text->textAtOffset(c.from, QAccessible::LineBoundary, &start, &end); break;
+    }
+    EXPECT_LE(answer.size(), kLoweredLongest);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(end, c.end);
+}
+
+// Four lines of 12 units: "<p>", 中, a surrogate pair, 文, "</p>" and the
+// line break read as one "\n".
+const std::string kPairLines =
+    "<p>\xE4\xB8\xAD\xF0\x9F\x98\x80\xE6\x96\x87</p>\r\n<i>\xE4\xB8\xAD\xF0\x9F\x98\x80\xE6\x96\x87</i>\r\n"
+    "<b>\xE4\xB8\xAD\xF0\x9F\x98\x80\xE6\x96\x87</b>\r\n<u>\xE4\xB8\xAD\xF0\x9F\x98\x80\xE6\x96\x87</u>\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, MemoLongAnswer,
+    testing::Values(
+        LongAnswerCase{"WholeText", CodePage::utf8(), kPairLines, Question::Range, 0, -1,
+                       q(u"<p>\u4E2D\U0001F600\u6587</p"), 0, 0},
+        LongAnswerCase{"FromTheMiddle", CodePage::utf8(), kPairLines, Question::Range, 24, -1,
+                       q(u"<b>\u4E2D\U0001F600\u6587</b"), 0, 0},
+        LongAnswerCase{"EndsBeforeAPairItWouldCut", CodePage::utf8(), kPairLines, Question::Range, 7, 40,
+                       q(u"</p>\n<i>\u4E2D"), 0, 0},
+        LongAnswerCase{"ShortRangeWhole", CodePage::utf8(), kPairLines, Question::Range, 3, 7,
+                       q(u"\u4E2D\U0001F600\u6587"), 0, 0},
+        LongAnswerCase{"Big5WholeText", kBig5, kBig5Lines, Question::Range, 0, -1, q(u"<td>\u4E2D\u6587 tex"), 0, 0},
+        LongAnswerCase{"WholeTextAsOnePiece", CodePage::utf8(), kPairLines, Question::WholeAsOnePiece, 30, 0,
+                       q(u"<p>\u4E2D\U0001F600\u6587</p"), 0, 10},
+        LongAnswerCase{"LineLongerThanAnAnswer", CodePage::utf8(), kPairLines, Question::Line, 40, 0,
+                       q(u"<u>\u4E2D\U0001F600\u6587</u"), 36, 46}),
+    caseName<LongAnswerCase>);
+
+// A figure of this process from /proc/self/status, in bytes.
+std::optional<std::size_t> processFigure(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1)) * 1024;
+    }
+    return std::nullopt;
+}
+
+// How far the resident memory's peak rose above what was resident before
+// `work`, or nothing where the kernel does not let its peak be reset.
+template <typename Work>
+std::optional<std::size_t> peakRiseDuring(Work work) {
+    const std::optional<std::size_t> before = processFigure("VmRSS");
+    if (!before || !(std::ofstream("/proc/self/clear_refs") << "5" << std::flush)) {
+        work();
+        return std::nullopt;
+    }
+    work();
+    const std::optional<std::size_t> peak = processFigure("VmHWM");
+    if (!peak) return std::nullopt;
+    return *peak > *before ? *peak - *before : 0;
+}
+
+// "<td>中</td>", ten units in twelve bytes, as many times as `units` needs.
+std::string cellsOf(std::int64_t units) {
+    std::string bytes;
+    bytes.reserve(std::size_t(units / 10 + 1) * 12);
+    for (std::int64_t at = 0; at < units; at += 10) bytes += "<td>\xE4\xB8\xAD</td>";
+    return bytes;
+}
+const QString kCell = q(u"<td>\u4E2D</td>");
+
+// The real limit: a reader asking for the whole of a box of more than 16 Mi
+// units gets the first 16 Mi, decoded straight into the answer.
+TEST_F(MemoAccessibleTest, WholeOfALargeBoxIsTheLongestAnswer) {
+    constexpr std::int64_t kLongest = CharacterOffsets::kLongestAnswer;
+    setText(CodePage::utf8(), cellsOf(kLongest + (1 << 20)));
+    const int count = text->characterCount();  // measured before the answer
+    ASSERT_GT(count, kLongest);
+    QString answer;
+    const std::optional<std::size_t> rise = peakRiseDuring([&] { answer = text->text(0, count); });
+    ASSERT_EQ(answer.size(), kLongest);
+    EXPECT_EQ(answer.left(2 * kCell.size()), kCell + kCell);
+    EXPECT_EQ(answer.right(4), kCell.mid(int((kLongest - 4) % 10), 4));
+    const std::size_t answerBytes = std::size_t(kLongest) * sizeof(char16_t);
+    if (rise) {
+        std::cout << "answering 16 Mi units (" << answerBytes / 1024 << " KiB): resident peak rose by "
+                  << *rise / 1024 << " KiB, " << double(*rise) / double(answerBytes) << " times the answer\n";
+        EXPECT_LE(*rise, 2 * answerBytes);
+    } else {
+        std::cout << "the resident peak cannot be reset here: answering's memory not measured\n";
+    }
+}
+
+// Lets the address space grow by only `headroom` while it lives, as when
+// memory runs out.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::size_t headroom) {
+        getrlimit(RLIMIT_AS, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = rlim_t(processFigure("VmSize").value_or(0) + headroom);
+        malloc_trim(0);  // the heap's free top is no room for the answer
+        applied_ = setrlimit(RLIMIT_AS, &limited) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+    bool applied() const { return applied_; }
+
+private:
+    rlimit saved_{};
+    bool applied_ = false;
+};
+
+// Memory runs out while the answer is built: the reader hears nothing, the
+// program goes on, and the next question is answered. Each question runs in
+// a fresh process of its own, whose heap holds no free block as large as
+// the answer that would let it be built all the same.
+TEST_F(MemoAccessibleTest, AnswerThatFindsNoMemoryIsEmpty) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr std::int64_t kUnits = 8 << 20;  // an answer of 16 MiB
+    setText(CodePage::utf8(), cellsOf(kUnits));
+    const int count = text->characterCount();
+    const std::vector<std::pair<const char*, std::function<QString()>>> questions = {
+        {"the whole text", [&] { return text->text(0, count); }},
+        {"the whole text as one piece", [&] {
+             int start = 0, end = 0;
+             return text->textAtOffset(0, QAccessible::NoBoundary, &start, &end);
+         }},
+    };
+    for (const auto& [name, ask] : questions) {
+        EXPECT_EXIT(
+            {
+                QString answer = q(u"unasked");
+                {
+                    AddressSpaceLimit limit(4 << 20);
+                    if (!limit.applied()) {
+                        std::cerr << "the address space cannot be limited";
+                        std::_Exit(2);
+                    }
+                    answer = ask();
+                }
+                std::cerr << (answer.isEmpty() ? "unanswered" : "answered " + std::to_string(answer.size()));
+                const bool goesOn = text->characterCount() == count && text->text(0, kCell.size()) == kCell;
+                std::cerr << (goesOn ? ", then answered again" : ", then no longer answered");
+                std::_Exit(answer.isEmpty() && goesOn ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "unanswered, then answered again")
+            << name;
+    }
 }
 
 struct EditCase {
