@@ -29,10 +29,28 @@ QString readerText(const ByteCodec& codec, std::string_view bytes) {
     return codec.toText(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// The viewport the box draws in hands its focus on to the box, so that Qt
+// would say it has the focus as well: a nameless thing a reader would hear
+// of beside the box. It never claims the focus.
+class MemoViewportAccessible : public QAccessibleWidget {
+public:
+    explicit MemoViewportAccessible(QWidget* viewport) : QAccessibleWidget(viewport, QAccessible::Client) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = false;
+        state.focused = false;
+        return state;
+    }
+};
+
 QAccessibleInterface* memoAccessibleFactory(const QString& className, QObject* object) {
-    if (className != QLatin1String(TMemo::staticMetaObject.className())) return nullptr;
-    auto* memo = qobject_cast<TMemo*>(object);
-    return memo ? new MemoAccessible(memo) : nullptr;
+    if (className == QLatin1String(TMemo::staticMetaObject.className())) {
+        auto* memo = qobject_cast<TMemo*>(object);
+        return memo ? new MemoAccessible(memo) : nullptr;
+    }
+    const auto* memo = qobject_cast<const TMemo*>(object->parent());
+    if (memo && object == memo->viewport()) return new MemoViewportAccessible(memo->viewport());
+    return nullptr;
 }
 
 }  // namespace
@@ -94,6 +112,24 @@ QAccessible::State MemoAccessible::state() const {
     state.selectableText = true;
     state.focusable = true;
     return state;
+}
+
+int MemoAccessible::childCount() const { return 0; }
+
+QAccessibleInterface* MemoAccessible::child(int index) const {
+    Q_UNUSED(index);
+    return nullptr;
+}
+
+int MemoAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    Q_UNUSED(child);
+    return -1;
+}
+
+QAccessibleInterface* MemoAccessible::childAt(int x, int y) const {
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    return nullptr;
 }
 
 // ---- The box's changes, as readers hear of them.

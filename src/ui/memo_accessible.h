@@ -29,6 +29,12 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
+    // The box is one text to a reader: the viewport it draws in is no
+    // child of its own, so that nothing nameless inside it claims the focus.
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
 
     // QAccessibleTextInterface
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QScreen>
 
 #include "ui/failure_display.h"
@@ -88,6 +89,25 @@ TEST_F(FormTest, ClosesWithoutAQuestion) {
     const auto box = test::answeringMessageBox([&] { EXPECT_TRUE(form.close()); });
     EXPECT_FALSE(box.has_value());
     EXPECT_FALSE(form.isVisible());
+}
+
+// A screen reader says what the box is for when it gets the focus, and
+// hears of no other focused thing inside it.
+TEST_F(FormTest, TheBoxIsNamedAndNothingInsideItClaimsTheFocus) {
+    form.ui.Memo1->setFocus();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(form.ui.Memo1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(QAccessible::Name), QString::fromUtf8("HTML 原始碼"));
+    EXPECT_TRUE(box->state().focused);
+    EXPECT_EQ(box->childCount(), 0);
+    const QList<QWidget*> inside = form.ui.Memo1->findChildren<QWidget*>();
+    ASSERT_FALSE(inside.isEmpty()) << "the box draws in a viewport of its own";
+    for (QWidget* widget : inside) {
+        QAccessibleInterface* part = QAccessible::queryAccessibleInterface(widget);
+        if (part) {
+            EXPECT_FALSE(part->state().focused) << widget->metaObject()->className();
+        }
+    }
 }
 
 struct PeriodCase {
