@@ -3,11 +3,18 @@
 one character with the real keyboard and reads again.
 
 Usage: read_text_box.py PID TEXT TYPED TEXT_AFTER CARET_AFTER
+       read_text_box.py --whole PID COUNT START
 
 TEXT is what the box must read as now, with the caret at its end; TYPED is
 one character that xdotool types at the start of the text (Ctrl+Home first);
 TEXT_AFTER and CARET_AFTER are what the box must read as then. Offsets are
 characters as readers count them; each CR LF of the box reads as one "\\n".
+On the way the box must be heard by its name when it takes the focus.
+
+With --whole, the box holds COUNT characters (of the Basic Multilingual
+Plane, so that characters and UTF-16 units agree), more than one answer
+carries: asking for all of them gets the longest answer, beginning with
+START, and the program goes on answering.
 """
 import subprocess
 import sys
@@ -17,6 +24,12 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+
+# What a screen reader says when the box takes the focus.
+BOX_NAME = "HTML \u539f\u59cb\u78bc"
+# The most characters one answer carries.
+LONGEST_ANSWER = 16 * 1024 * 1024
 
 
 def fail(message):
@@ -86,16 +99,107 @@ def collect_events(names, action, until, seconds=5):
     return events
 
 
-def main():
-    pid, text, typed, text_after, caret_after = sys.argv[1:6]
-    pid = int(pid)
-    app = find_application(pid)
-    boxes = editable_texts(app)
+def the_box(pid):
+    boxes = editable_texts(find_application(pid))
     if not boxes:
         fail("no editable text in the window")
     # The help panel is read-only; the one editable text is the box.
-    box = boxes[0]
+    return boxes[0]
+
+
+def expect_focus_heard_by_name(box):
+    """Tab away from the box and back: the box takes the focus by its name,
+    and nothing inside it claims the focus."""
+    def tab_away_and_back():
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Tab"], check=True)
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "shift+Tab"], check=True)
+
+    focused = []
+
+    def took_focus(event):
+        if event.detail1 == 1:
+            focused.append(event.source)
+        return focused and focused[-1].get_role() == Atspi.Role.TEXT
+
+    collect_sources("object:state-changed:focused", tab_away_and_back, took_focus)
+    if not focused:
+        fail("no focus change heard")
+    expect("role and name of what took the focus last",
+           (focused[-1].get_role_name(), focused[-1].get_name()), ("text", BOX_NAME))
+    for source in focused:
+        parent = source.get_parent()
+        if parent is not None and parent.get_role() == Atspi.Role.TEXT and parent.get_name() == BOX_NAME:
+            fail(f"a {source.get_role_name()} named {source.get_name()!r} inside the box claims the focus")
+    if not box.get_state_set().contains(Atspi.StateType.FOCUSED):
+        fail("the box is not focused after Shift+Tab")
+    for index in range(box.get_child_count()):
+        child = box.get_child_at_index(index)
+        if child is not None and child.get_state_set().contains(Atspi.StateType.FOCUSED):
+            fail(f"child {index} of the box, named {child.get_name()!r}, says it is focused")
+
+
+def collect_sources(name, action, until, seconds=5):
+    """Runs `action`, then passes the events named to `until(event)` until
+    it holds or time runs out."""
+    loop = GLib.MainLoop()
+
+    def seen(event):
+        if until(event):
+            loop.quit()
+
+    listener = Atspi.EventListener.new(seen)
+    listener.register(name)
+    GLib.timeout_add(700, lambda: (action(), False)[1])
+    GLib.timeout_add(int(seconds * 1000), loop.quit)
+    loop.run()
+    listener.deregister(name)
+
+
+def resident_peak_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return None
+
+
+def read_whole(pid, count, start):
+    """Asks for all of a box longer than one answer."""
+    # Measuring and decoding megabytes takes longer than the library's
+    # default wait for an answer.
+    Atspi.set_timeout(60000, 60000)
+    box = the_box(pid)
+    expect("count", Atspi.Text.get_character_count(box), count)
+    try:
+        with open(f"/proc/{pid}/clear_refs", "w") as clear:
+            clear.write("5")  # the resident peak from here on
+        before = resident_peak_kib(pid)
+    except OSError:
+        before = None
+    whole = Atspi.Text.get_text(box, 0, -1)
+    if before is not None:
+        print(f"nobr's resident peak rose by {(resident_peak_kib(pid) - before) // 1024} MiB "
+              f"answering {len(whole)} characters")
+    expect("length of the answer to all of it", len(whole), LONGEST_ANSWER)
+    expect("start of the answer", whole[:len(start)], start)
+    # Still on the bus: it answers again, and the end of the text can be read.
+    expect("count afterwards", Atspi.Text.get_character_count(box), count)
+    tail = Atspi.Text.get_text(box, count - len(start), -1)
+    expect("length of the text's end", len(tail), len(start))
+    print("ok: asked for", count, "characters, got", len(whole))
+
+
+def main():
+    if sys.argv[1] == "--whole":
+        read_whole(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
+        return
+    pid, text, typed, text_after, caret_after = sys.argv[1:6]
+    pid = int(pid)
+    box = the_box(pid)
     expect("role", box.get_role_name(), "text")
+    expect("name", box.get_name(), BOX_NAME)
+    expect_focus_heard_by_name(box)
     states = box.get_state_set()
     for state in (Atspi.StateType.FOCUSABLE, Atspi.StateType.MULTI_LINE):
         if not states.contains(state):

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A screen reader's view of the text box over the real accessibility bus
-# (AT-SPI): after a paste it reads an editable text holding the joined line,
-# with the caret at its end; after one typed character it hears that
-# character inserted, and reads it in the text.
+# (AT-SPI): the box takes the focus by its name; after a paste it reads an
+# editable text holding the joined line, with the caret at its end; after
+# one typed character it hears that character inserted, and reads it in the
+# text. Asking for all of a text longer than one answer gets the longest
+# answer, and the program stays on the bus.
 # Runs inside its own D-Bus session (dbus-run-session), where the
 # accessibility bus is started on demand.
 source "$(dirname "$0")/lib.sh"
@@ -22,5 +24,20 @@ sleep 0.3
 joined=$'<table><tr><td>\u4e2d\u6587 text</td></tr></table>\n'
 /usr/bin/python3 "$(dirname "$0")/read_text_box.py" "$pid" "$joined" "x" "x$joined" 1 ||
   fail "the screen reader's reading"
+still_running
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+# 17 Mi characters, more than the 16 Mi that one answer carries: cells of
+# ten characters each.
+cells=$((17 * 1024 * 1024 / 10))
+python3 -c '
+import sys
+sys.stdout.buffer.write("<td>\u4e2d</td>".encode() * int(sys.argv[1]))
+' "$cells" > "$work/long.htm"
+start_nobr "$work/long.htm"
+# Loaded, the text is joined into one line that ends in CR LF: one more.
+/usr/bin/python3 "$(dirname "$0")/read_text_box.py" --whole "$pid" $((cells * 10 + 1)) \
+  $'<td>\u4e2d</td><td>\u4e2d</td>' || fail "reading all of a long text"
 still_running
 echo "ok"
