@@ -374,6 +374,7 @@ TEST_F(MemoAccessibleTest, WholeOfALargeBoxIsTheLongestAnswer) {
     ASSERT_EQ(answer.size(), kLongest);
     EXPECT_EQ(answer.left(2 * kCell.size()), kCell + kCell);
     EXPECT_EQ(answer.right(4), kCell.mid(int((kLongest - 4) % 10), 4));
+    EXPECT_LE(reader->text(QAccessible::Value).size(), kLongest) << "the value is no way round the limit";
     const std::size_t answerBytes = std::size_t(kLongest) * sizeof(char16_t);
     if (rise) {
         std::cout << "answering 16 Mi units (" << answerBytes / 1024 << " KiB): resident peak rose by "
