@@ -1,6 +1,6 @@
-#include <QDir>
-#include <QFile>
 #include <QMetaObject>
+
+#include <string>
 
 #include "text/code_page.h"
 #include "ui/Unit1.h"
@@ -11,11 +11,11 @@ namespace {
 // A file named on the command line ("Open With" in a file manager) loads as
 // one chosen in the open dialog: by its full path, once the window is up, as
 // an event of its own, so that a failure shows the usual message box over
-// the window, which then goes on.
+// the window, which then goes on. The name is the bytes given, whatever
+// they read as in the locale.
 void openOnceShown(nobr::TForm1& form, const char* argument) {
-    const QString path = QDir::toNativeSeparators(
-        QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(argument))));
-    QMetaObject::invokeMethod(&form, [&form, path] { form.openFile(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&form, [&form, path = std::string(argument)] { form.openFile(path); },
+                              Qt::QueuedConnection);
 }
 
 }  // namespace

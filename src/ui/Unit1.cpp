@@ -1,6 +1,5 @@
 #include "ui/Unit1.h"
 
-#include <QDir>
 #include <QScreen>
 #include <QStyle>
 
@@ -10,7 +9,8 @@
 
 namespace nobr {
 
-TForm1::TForm1(const CodePage& page, QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(const CodePage& page, QWidget* parent)
+    : QWidget(parent), OpenDialog1(this, page), SaveDialog1(this, page), fileNames_(page) {
     ui.setupUi(this);
     ui.Memo1->setCodePage(page);
     // The four help lines were measured for an 11-pixel font; the Chinese
@@ -31,25 +31,24 @@ TForm1::TForm1(const CodePage& page, QWidget* parent) : QWidget(parent) {
 }
 
 void TForm1::Button1Click(QObject* sender) {
-    const QString offered = OpenDialog1.fileName();
+    const std::string offered = OpenDialog1.fileName();
     if (!OpenDialog1.execute()) return;
     // The dialog keeps the chosen name once the file has loaded, not before.
-    const QString chosen = OpenDialog1.fileName();
+    const std::string chosen = OpenDialog1.fileName();
     OpenDialog1.setFileName(offered);
     load(chosen, sender);
 }
 
-void TForm1::Memo1FileDrop(const QString& path) { openFile(path); }
+void TForm1::Memo1FileDrop(const std::string& path) { openFile(path); }
 
-void TForm1::openFile(const QString& path) {
-    load(QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path))), ui.Memo1);
-}
+void TForm1::openFile(const std::string& path) { load(fullFileName(path), ui.Memo1); }
 
 // The file, joined. Only a load that succeeded offers its name: after a
 // failure, saving must not offer to replace a file the box never held.
-void TForm1::load(const QString& path, QObject* sender) {
+void TForm1::load(const std::string& path, QObject* sender) {
     BusyCursor busy;
-    ui.Memo1->replaceWholeText(readWholeFile(path, [this](std::size_t size) { ui.Memo1->requireRoomFor(size); }));
+    ui.Memo1->replaceWholeText(
+        readWholeFile(path, fileNames_, [this](std::size_t size) { ui.Memo1->requireRoomFor(size); }));
     OpenDialog1.setFileName(path);
     SaveDialog1.setFileName(path);
     Button2Click(sender);
@@ -63,7 +62,7 @@ void TForm1::Button2Click(QObject*) {
 void TForm1::Button3Click(QObject*) {
     if (!SaveDialog1.execute()) return;
     BusyCursor busy;
-    writeWholeFile(SaveDialog1.fileName(), ui.Memo1->wholeText());
+    writeWholeFile(SaveDialog1.fileName(), fileNames_, ui.Memo1->wholeText());
 }
 
 void TForm1::Button4Click(QObject* sender) {

@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
+#include <string>
+
 #include "text/code_page.h"
 #include "ui/file_dialog.h"
+#include "ui/file_name.h"
 #include "ui_Unit1.h"
 
 namespace nobr {
@@ -22,17 +25,20 @@ public:
     void Button3Click(QObject* sender);  // save the text to a file
     void Button4Click(QObject* sender);  // paste, then join
     void Button5Click(QObject* sender);  // copy everything
-    void Memo1FileDrop(const QString& path);  // load a dropped file, then join it
-    // Loads `path` as the load command loads the file chosen in its dialog:
-    // what a file dropped on the box, or named on the command line, goes through.
-    void openFile(const QString& path);
+    void Memo1FileDrop(const std::string& path);  // load a dropped file, then join it
+    // Loads `path` (the bytes that name the file) as the load command loads
+    // the file chosen in its dialog: what a file dropped on the box, or
+    // named on the command line, goes through.
+    void openFile(const std::string& path);
 
     Ui::TForm1 ui;
-    TOpenDialog OpenDialog1{this};
-    TSaveDialog SaveDialog1{this};
+    TOpenDialog OpenDialog1;
+    TSaveDialog SaveDialog1;
 
 private:
-    void load(const QString& path, QObject* sender);
+    void load(const std::string& path, QObject* sender);
+
+    FileNameCodec fileNames_;  // the locale's, for names in messages
 };
 
 }  // namespace nobr

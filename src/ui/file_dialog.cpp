@@ -1,7 +1,5 @@
 #include "ui/file_dialog.h"
 
-#include <QDir>
-
 namespace nobr {
 
 bool TFileDialog::execute() {
@@ -9,11 +7,15 @@ bool TFileDialog::execute() {
     dialog.setAcceptMode(mode_);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
+    const QString offered = names_.shown(fileName_);
+    if (!fileName_.empty()) dialog.selectFile(offered);
     if (dialog.exec() != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.size() != 1 || chosen.front().isEmpty()) return false;
-    fileName_ = QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(chosen.front())));
+    // The name offered and taken as it stands is the file it named, byte for
+    // byte, even where its bytes are no text in the locale and so show as
+    // stand-ins that would turn into other bytes.
+    if (fileName_.empty() || chosen.front() != offered) fileName_ = fullFileName(names_.typed(chosen.front()));
     return true;
 }
 

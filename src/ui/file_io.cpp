@@ -1,65 +1,177 @@
 #include "ui/file_io.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "ui/command_error.h"
 
 namespace nobr {
 namespace {
 
-QString fullPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
-
-[[noreturn]] void failToOpen(const QString& path) {
-    throw CommandError(QStringLiteral("Cannot open file %1").arg(fullPath(path)));
+[[noreturn]] void failToOpen(const std::string& path, const FileNameCodec& names) {
+    throw CommandError(QStringLiteral("Cannot open file %1").arg(names.shown(fullFileName(path))));
 }
 
-[[noreturn]] void failToCreate(const QString& path) {
-    throw CommandError(QStringLiteral("Cannot create file %1").arg(fullPath(path)));
+[[noreturn]] void failToCreate(const std::string& path, const FileNameCodec& names) {
+    throw CommandError(QStringLiteral("Cannot create file %1").arg(names.shown(fullFileName(path))));
 }
 
-[[noreturn]] void failToWrite(QSaveFile& file) {
-    file.cancelWriting();
-    throw CommandError(QStringLiteral("Stream write error"));
+[[noreturn]] void failToRead() { throw CommandError(QStringLiteral("Stream read error")); }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    // Closes it now, for the error that only close() reports.
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
+
+// Up to `size` bytes, fewer only at the end of the file.
+std::size_t readSome(int fd, char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, size);
+        if (got >= 0) return std::size_t(got);
+        if (errno != EINTR) failToRead();
+    }
+}
+
+std::string readKnownSize(int fd, std::size_t size, const std::function<void(std::size_t)>& checkSize) {
+    if (checkSize) checkSize(size);
+    std::string bytes(size, '\0');
+    std::size_t read = 0;
+    while (read < size) {
+        const std::size_t got = readSome(fd, bytes.data() + read, size - read);
+        if (got == 0) break;  // a file that shrank while being read gives what it still had
+        read += got;
+    }
+    bytes.resize(read);
+    return bytes;
+}
+
+// Files of /proc and the like report size 0 and are made as they are read.
+std::string readToEnd(int fd, const std::function<void(std::size_t)>& checkSize) {
+    std::string bytes;
+    std::vector<char> chunk(64 * 1024);
+    while (const std::size_t got = readSome(fd, chunk.data(), chunk.size())) {
+        if (checkSize) checkSize(bytes.size() + got);
+        bytes.append(chunk.data(), got);
+    }
+    return bytes;
+}
+
+// Where a save puts the text: the name itself, or the regular file its
+// links lead to, and that file's state; nothing when no file has the name.
+struct Destination {
+    std::string path;
+    std::optional<struct stat> existing;
+};
+
+// Links are followed one at a time, as the system would, so that a link
+// stays a link and the file it leads to gets the text; a loop of links
+// gives up where the system would.
+Destination destinationOf(const std::string& path, const FileNameCodec& names) {
+    constexpr int kMostLinks = 40;
+    std::filesystem::path at(path);
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat status;
+        if (::lstat(at.c_str(), &status) != 0) {
+            // A link to nothing is refused too: it may lead anywhere.
+            if (errno == ENOENT && links == 0) return {path, std::nullopt};
+            failToCreate(path, names);
+        }
+        if (S_ISREG(status.st_mode)) return {at.native(), status};
+        if (!S_ISLNK(status.st_mode)) failToCreate(path, names);
+        std::error_code unreadable;
+        const std::filesystem::path target = std::filesystem::read_symlink(at, unreadable);
+        if (unreadable) failToCreate(path, names);
+        at = at.parent_path() / target;  // an absolute target replaces the whole path
+    }
+    failToCreate(path, names);
+}
+
+// The permissions a new file gets, as any program's new file would.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The temporary file takes over the old file's owner and group first, and
+// its mode after, since a change of owner clears the set-user-ID bit. Only
+// the superuser may give a file away; anyone may keep it in a group of
+// their own, and where not even that is allowed the file is the user's.
+void takeOverState(int fd, const std::optional<struct stat>& existing) {
+    if (!existing) {
+        ::fchmod(fd, newFileMode());
+        return;
+    }
+    if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) (void)::fchown(fd, uid_t(-1), existing->st_gid);
+    ::fchmod(fd, existing->st_mode & 07777);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return true;
 }
 
 }  // namespace
 
-std::string readWholeFile(const QString& path, const std::function<void(std::size_t)>& checkSize) {
-    if (!QFileInfo(path).isFile()) failToOpen(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) failToOpen(path);
-    const auto size = std::size_t(file.size());
-    if (checkSize) checkSize(size);
-
-    std::string bytes;
-    bytes.resize(size);
-    const qint64 read = file.read(bytes.data(), qint64(bytes.size()));
-    if (read < 0) throw CommandError(QStringLiteral("Stream read error"));
-    // A file that shrank while being read gives what it still had.
-    bytes.resize(std::size_t(read));
-    return bytes;
+std::string readWholeFile(const std::string& path, const FileNameCodec& names,
+                          const std::function<void(std::size_t)>& checkSize) {
+    // Looked at before it is opened: opening a device can do things of its
+    // own, and opening a FIFO waits for a writer. The open itself does not
+    // wait, and the file is looked at again once open, in case the name was
+    // given to something else meanwhile.
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) failToOpen(path, names);
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) failToOpen(path, names);
+    if (status.st_size > 0) return readKnownSize(file.get(), std::size_t(status.st_size), checkSize);
+    return readToEnd(file.get(), checkSize);
 }
 
-void writeWholeFile(const QString& path, std::string_view bytes) {
-    const QFileInfo existing(path);
+void writeWholeFile(const std::string& path, const FileNameCodec& names, std::string_view bytes) {
+    const Destination destination = destinationOf(path, names);
     // Replacing through a temporary file would get past a file's read-only
     // mark; that mark is the user's word that the file must not change, so
     // it holds even for the superuser, whom the system lets write anywhere.
-    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (existing.exists() &&
-        (existing.isDir() || !existing.isWritable() || !(existing.permissions() & anyWrite)))
-        failToCreate(path);
+    if (destination.existing && (::access(destination.path.c_str(), W_OK) != 0 ||
+                                 (destination.existing->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+        failToCreate(path, names);
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) failToCreate(path);
-    // Every result is checked: a short write must never be committed.
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) failToWrite(file);
-    if (!file.flush()) failToWrite(file);
-    if (!file.commit()) throw CommandError(QStringLiteral("Stream write error"));
+    std::string temporary = destination.path + ".XXXXXX";
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file.isOpen()) failToCreate(path, names);
+    takeOverState(file.get(), destination.existing);
+    // Every result is checked: a short write must never replace the file.
+    const bool written = writeAll(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close() &&
+                         ::rename(temporary.c_str(), destination.path.c_str()) == 0;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        throw CommandError(QStringLiteral("Stream write error"));
+    }
 }
 
 }  // namespace nobr

@@ -16,6 +16,7 @@
 #include "text/characters.h"
 #include "text/line_breaks.h"
 #include "ui/busy_cursor.h"
+#include "ui/file_name.h"
 #include "ui/memo_accessible.h"
 #include "ui/memo_caret_moves.h"
 #include "ui/memo_char_advances.h"
@@ -560,7 +561,7 @@ void TMemo::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // A file is loaded by the window, after the drop is over; several files,
     // or a link to elsewhere, change nothing.
-    if (dropped->hasUrls()) return emit fileDropped(dropped->urls().front().toLocalFile());
+    if (dropped->hasUrls()) return emit fileDropped(localFileName(dropped->urls().front()));
     const std::size_t at = renderer_->offsetAt(event->position(), view_);
     const QString text = dropped->text();
     failLater(this, [&] {

@@ -99,8 +99,8 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
-    // One local file was dropped on the box.
-    void fileDropped(const QString& path);
+    // One local file was dropped on the box; `path` is the bytes that name it.
+    void fileDropped(const std::string& path);
     // After any change of the bytes: [from, from + removedBytes) became
     // insertedBytes bytes.
     void textEdited(std::size_t from, std::size_t removedBytes, std::size_t insertedBytes);

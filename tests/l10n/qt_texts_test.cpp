@@ -91,14 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
                                {QStringLiteral("開啟"), QStringLiteral("取消")}},
                     DialogCase{"SaveDialog", [](TForm1& form) { form.Button3Click(form.ui.Button3); },
                                {QStringLiteral("儲存"), QStringLiteral("取消")}},
-                    DialogCase{"FailureBox", [](TForm1& form) { form.openFile(missingFile); },
+                    DialogCase{"FailureBox", [](TForm1& form) { form.openFile(missingFile.toStdString()); },
                                {QStringLiteral("確定")}}),
     caseName<DialogCase>);
 
 TEST(ProgramTexts, FailureMessageAndCaptionsStayAsTheProgramWritesThem) {
     TForm1 form{systemCodePage()};
     form.show();
-    const auto seen = closingFirstDialog(form, [](TForm1& window) { window.openFile(missingFile); });
+    const auto seen = closingFirstDialog(form, [](TForm1& window) { window.openFile(missingFile.toStdString()); });
     ASSERT_TRUE(seen) << "no failure box";
     EXPECT_TRUE(seen->labels.contains(QStringLiteral("Cannot open file ") + missingFile + u'.'))
         << seen->labels.join(u" | ").toStdString();

@@ -5,9 +5,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "case_name.h"
 #include "ui/form_fixture.h"
 #include "ui/ui_test_support.h"
 
@@ -52,9 +54,44 @@ TEST_F(Drop, ADroppedFileIsLoadedJoinedAndOfferedOnceTheDropIsOver) {
     EXPECT_EQ(text(), "before") << "loaded inside the drop";
     letTheDropFinish();
     EXPECT_EQ(text(), "<tr><td>a</td></tr>\r\n");
+    EXPECT_EQ(form.SaveDialog1.fileName(), path.toStdString());
+    EXPECT_EQ(form.OpenDialog1.fileName(), path.toStdString());
+}
+
+// A file manager names a dropped file by its bytes, percent-encoded: names
+// in Big5 from an old archive, or bytes of no charset at all, are the
+// file's name all the same.
+struct DroppedNameCase {
+    const char* name;
+    std::string fileName;
+};
+
+void PrintTo(const DroppedNameCase& dropped, std::ostream* out) { *out << dropped.name; }
+
+class DroppedName : public Drop, public testing::WithParamInterface<DroppedNameCase> {
+protected:
+    // QTemporaryDir reads names as UTF-8 and so cannot remove these.
+    ~DroppedName() override {
+        for (const auto& item : std::filesystem::directory_iterator(folder.path().toStdString()))
+            std::filesystem::remove(item.path());
+    }
+};
+
+TEST_P(DroppedName, IsTheFilesNameByteForByte) {
+    const std::string path = folder.path().toStdString() + '/' + GetParam().fileName;
+    std::ofstream(path, std::ios::binary) << "<tr>\n<td>a</td>\n</tr>\n";
+    drop(form, urls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"))}));
+    letTheDropFinish();
+    EXPECT_EQ(text(), "<tr><td>a</td></tr>\r\n");
     EXPECT_EQ(form.SaveDialog1.fileName(), path);
     EXPECT_EQ(form.OpenDialog1.fileName(), path);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drop, DroppedName,
+                         testing::Values(DroppedNameCase{"Big5", "\xA4\xA4\xA4\xE5.html"},
+                                         DroppedNameCase{"NoCharset", "inv\xFFname.htm"},
+                                         DroppedNameCase{"Utf8WithSpace", "\xE4\xB8\xAD \xE6\x96\x87.html"}),
+                         caseName<DroppedNameCase>);
 
 TEST_F(Drop, SeveralFilesOrALinkElsewhereChangeNothing) {
     form.ui.Memo1->replaceWholeText("kept");

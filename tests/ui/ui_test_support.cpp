@@ -43,24 +43,44 @@ std::optional<MessageBoxSeen> answeringMessageBox(const std::function<void()>& a
     return seen;
 }
 
-std::optional<FileDialogSeen> answeringFileDialog(const std::function<void()>& action,
-                                                  const std::optional<QString>& path) {
+namespace {
+
+// What the dialog's name field gets before Return: a typed path, or
+// nothing for what it holds.
+struct FileDialogAnswer {
+    bool accept;
+    std::optional<QString> typed;
+};
+
+std::optional<FileDialogSeen> answeringFileDialogWith(const std::function<void()>& action,
+                                                      const FileDialogAnswer& answer) {
     std::optional<FileDialogSeen> seen;
     const auto answering = answerWhenModalOpens<QFileDialog>(
         [&](QFileDialog* dialog) {
             const QStringList selected = dialog->selectedFiles();
             seen = FileDialogSeen{selected.isEmpty() ? QString() : selected.front(), dialog->windowTitle()};
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!path || !name) {
+            if (!answer.accept || !name) {
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             name->setFocus();  // where the user types
-            name->setText(*path);
+            if (answer.typed) name->setText(*answer.typed);
             QTest::keyClick(name, Qt::Key_Return);
         });
     action();
     return seen;
+}
+
+}  // namespace
+
+std::optional<FileDialogSeen> answeringFileDialog(const std::function<void()>& action,
+                                                  const std::optional<QString>& path) {
+    return answeringFileDialogWith(action, {path.has_value(), path});
+}
+
+std::optional<FileDialogSeen> acceptingOfferedFile(const std::function<void()>& action) {
+    return answeringFileDialogWith(action, {true, std::nullopt});
 }
 
 }  // namespace nobr::test

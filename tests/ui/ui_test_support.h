@@ -35,6 +35,9 @@ struct FileDialogSeen {
 std::optional<FileDialogSeen> answeringFileDialog(const std::function<void()>& action,
                                                   const std::optional<QString>& path);
 
+// The same, the name the dialog offers taken as it stands: Return alone.
+std::optional<FileDialogSeen> acceptingOfferedFile(const std::function<void()>& action);
+
 // A string from bytes written out in a test.
 inline std::string bytes(const char* text, std::size_t size) { return std::string(text, size); }
 
