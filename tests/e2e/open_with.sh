@@ -18,6 +18,19 @@ still_running
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
+# A name is the bytes given, whatever they read as: 中文.html in Big5 from an
+# old archive loads, and is saved back under the same bytes.
+big5_name=$'\xa4\xa4\xa4\xe5.html'
+printf '<p>\r\nx</p>\r\n' > "$work/$big5_name"
+start_nobr "$work/$big5_name"
+click save
+answer_file_dialog ""
+expect_bytes "$work/$big5_name" '<p>x</p>\r\n' "a file named in Big5 was not loaded and saved back under its name"
+[ "$(ls "$work" | grep -c 'html$')" -eq 1 ] || fail "the save wrote another name: $(ls "$work")"
+still_running
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
 # A file that cannot be loaded: the failure box stands over the window.
 pushd "$work" >/dev/null
 start_nobr missing.htm
