@@ -1,5 +1,9 @@
 #include "ui/file_dialog.h"
 
+#include <QLineEdit>
+#include <QList>
+#include <QUrl>
+
 namespace nobr {
 
 bool TFileDialog::execute() {
@@ -12,6 +16,16 @@ bool TFileDialog::execute() {
     if (dialog.exec() != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.size() != 1 || chosen.front().isEmpty()) return false;
+    // The desktop's own dialog (a portal, a platform theme) answers with a
+    // URL that holds the name's bytes; Qt's own builds its name field only
+    // when it is the one shown, and its answer is text the user typed or
+    // Qt read as UTF-8.
+    const bool desktopsOwn = !dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QList<QUrl> urls = dialog.selectedUrls();
+    if (desktopsOwn && urls.size() == 1 && urls.front().isLocalFile()) {
+        fileName_ = fullFileName(localFileName(urls.front()));
+        return true;
+    }
     // The name offered and taken as it stands is the file it named, byte for
     // byte, even where its bytes are no text in the locale and so show as
     // stand-ins that would turn into other bytes.
