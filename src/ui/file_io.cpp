@@ -126,6 +126,11 @@ void takeOverState(int fd, const std::optional<struct stat>& existing) {
     ::fchmod(fd, existing->st_mode & 07777);
 }
 
+// On the disk before it takes the old file's place, so that a crash leaves
+// the old text or the new, never an empty file. A file system that cannot
+// sync at all says so with EINVAL, and that is no reason to fail the save.
+bool syncToDisk(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
+
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -166,7 +171,7 @@ void writeWholeFile(const std::string& path, const FileNameCodec& names, std::st
     if (!file.isOpen()) failToCreate(path, names);
     takeOverState(file.get(), destination.existing);
     // Every result is checked: a short write must never replace the file.
-    const bool written = writeAll(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close() &&
+    const bool written = writeAll(file.get(), bytes) && syncToDisk(file.get()) && file.close() &&
                          ::rename(temporary.c_str(), destination.path.c_str()) == 0;
     if (!written) {
         ::unlink(temporary.c_str());
