@@ -309,6 +309,13 @@ void PrintTo(const RefusedSaveCase& refused, std::ostream* out) { *out << refuse
 bool makeFifo(const QString& path) { return mkfifo(nameOf(path).c_str(), 0600) == 0; }
 bool makeLink(const QString& path, const char* target) { return symlink(target, nameOf(path).c_str()) == 0; }
 
+// A copy of /dev/null, made in the test's folder: making a device node
+// takes the superuser. The real one is never a target here, since a faulty
+// save run as root would replace it for the whole system.
+bool makeNullDevice(const QString& path) {
+    return geteuid() == 0 && mknod(nameOf(path).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
 class RefusedSave : public testing::TestWithParam<RefusedSaveCase> {};
 
 // Replacing any of these with a regular file would destroy what the name
@@ -332,12 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
     WriteWholeFile, RefusedSave,
     testing::Values(
         RefusedSaveCase{"Fifo", [](const QString& folder) { return makeFifo(folder + "/target"); }},
-        // A copy of /dev/null: making a device node takes the superuser.
-        RefusedSaveCase{"CharacterDevice",
-                        [](const QString& folder) {
-                            return geteuid() == 0 &&
-                                   mknod(nameOf(folder + "/target").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-                        }},
+        RefusedSaveCase{"CharacterDevice", [](const QString& folder) { return makeNullDevice(folder + "/target"); }},
         RefusedSaveCase{"Socket",
                         [](const QString& folder) {
                             sockaddr_un address{};
@@ -366,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const QString& folder) { return makeLink(folder + "/target", "missing.htm"); }},
         RefusedSaveCase{"LinkThroughLinkToDevice",
                         [](const QString& folder) {
-                            return makeLink(folder + "/null", "/dev/null") && makeLink(folder + "/target", "null");
+                            return makeNullDevice(folder + "/null") && makeLink(folder + "/hop", "null") &&
+                                   makeLink(folder + "/target", "hop");
                         }}),
     caseName<RefusedSaveCase>);
 
