@@ -1,7 +1,9 @@
 #include "text/edit_history.h"
 
 #include <algorithm>
+#include <new>
 
+#include "text/memory_budget.h"
 #include "text/text_buffer.h"
 
 namespace nobr {
@@ -47,24 +49,54 @@ void EditHistory::apply(TextBuffer& text, std::size_t from, std::size_t length, 
     inserted = inserted.substr(0, inserted.find('\0'));  // as the text takes it
     if (length == 0 && inserted.empty()) return;
 
+    // The step copies what goes out and what comes in.
+    const std::size_t stepBytes = length + inserted.size();
+    const std::size_t budget = byteBudget(std::max(text.byteCount(), text.byteCount() - length + inserted.size()));
+    const bool undoFits = stepBytes <= budget && (stepBytes < kUncheckedBytes ||
+                                                  fitsInMemory(MemoryUse::Edit, inserted.size(), stepBytes));
+    if (!undoFits) {
+        text.replace(from, length, inserted);
+        clear();
+        revisionAfterLast_ = text.revision();
+        return;
+    }
+
     const bool followsLast = !done_.empty() && text.revision() == revisionAfterLast_;
     Step step{kind, from, text.bytes(from, length), std::string(inserted), text.anchor(), text.caret()};
+    done_.reserve(done_.size() + 1);
     text.replace(from, length, inserted);
     step.anchorAfter = text.anchor();
     step.caretAfter = text.caret();
     revisionAfterLast_ = text.revision();
+    try {
+        record(std::move(step), followsLast, budget);
+    } catch (const std::bad_alloc&) {
+        // The edit is made; a history that cannot follow it must not undo
+        // what is no longer there.
+        clear();
+    }
+}
 
+// Keeps the step of an edit just made, merged into the last one where it
+// goes on with it, and drops the oldest steps the budget has no room for.
+void EditHistory::record(Step step, bool followsLast, std::size_t budget) {
+    for (const Step& undone : undone_) heldBytes_ -= bytesOf(undone);
     undone_.clear();
-    if (followsLast && mergeInto(done_.back(), step)) return;
-    done_.push_back(std::move(step));
-    if (done_.size() > kMaxSteps) done_.pop_front();
+    const std::size_t added = bytesOf(step);
+    if (!(followsLast && mergeInto(done_.back(), step))) done_.push_back(std::move(step));
+    heldBytes_ += added;
+    std::size_t dropped = 0;
+    while (dropped < done_.size() && (heldBytes_ > budget || done_.size() - dropped > kMaxSteps))
+        heldBytes_ -= bytesOf(done_[dropped++]);
+    done_.erase(done_.begin(), done_.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
 std::optional<EditHistory::Change> EditHistory::undo(TextBuffer& text) {
     if (done_.empty()) return std::nullopt;
+    undone_.reserve(undone_.size() + 1);
     const Step& step = done_.back();
     const Change change{step.from, step.inserted.size(), step.removed.size()};
-    text.replace(step.from, step.inserted.size(), step.removed);
+    text.replace(step.from, step.inserted.size(), step.removed, MemoryUse::Undo);
     text.select(step.anchorBefore, step.caretBefore);
     undone_.push_back(std::move(done_.back()));
     done_.pop_back();
@@ -73,9 +105,10 @@ std::optional<EditHistory::Change> EditHistory::undo(TextBuffer& text) {
 
 std::optional<EditHistory::Change> EditHistory::redo(TextBuffer& text) {
     if (undone_.empty()) return std::nullopt;
+    done_.reserve(done_.size() + 1);
     const Step& step = undone_.back();
     const Change change{step.from, step.removed.size(), step.inserted.size()};
-    text.replace(step.from, step.removed.size(), step.inserted);
+    text.replace(step.from, step.removed.size(), step.inserted, MemoryUse::Redo);
     text.select(step.anchorAfter, step.caretAfter);
     done_.push_back(std::move(undone_.back()));
     undone_.pop_back();
@@ -85,6 +118,7 @@ std::optional<EditHistory::Change> EditHistory::redo(TextBuffer& text) {
 void EditHistory::clear() {
     done_.clear();
     undone_.clear();
+    heldBytes_ = 0;
 }
 
 }  // namespace nobr

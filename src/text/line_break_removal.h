@@ -5,7 +5,25 @@
 #include <string>
 #include <string_view>
 
+#include "text/line_breaks.h"
+
 namespace nobr {
+
+// The text joined as removeLineBreaks joins a buffer holding it: every CR LF
+// pair taken out and one put at the end. In place, so that a join holds the
+// text no more than once; pairs only the removal brings together stay.
+inline void joinLines(std::string& text) {
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t pair = findLineBreak(text, at);
+        const std::size_t end = pair == std::string::npos ? text.size() : pair;
+        if (kept != at) std::char_traits<char>::move(text.data() + kept, text.data() + at, end - at);
+        kept += end - at;
+        at = pair == std::string::npos ? end : pair + kLineBreak.size();
+    }
+    text.resize(kept);
+    text.append(kLineBreak);
+}
 
 // What the removal needs of a text: the core's TextBuffer and the window's
 // text box both offer it.
@@ -34,8 +52,15 @@ void removeLineBreaks(Buffer& buffer) {
         if constexpr (requires { buffer.appendLineTo(i, joined); }) buffer.appendLineTo(i, joined);
         else joined.append(buffer.lineAt(i));
     }
-    buffer.clear();
-    buffer.appendLine(std::move(joined));
+    // A buffer that can take the result whole keeps its text until the
+    // result is ready, so that a join that fails changes nothing.
+    if constexpr (requires { buffer.takeText(std::move(joined)); }) {
+        joined.append(kLineBreak);
+        buffer.takeText(std::move(joined));
+    } else {
+        buffer.clear();
+        buffer.appendLine(std::move(joined));
+    }
 }
 
 }  // namespace nobr

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -9,46 +10,183 @@
 #include <string>
 
 namespace nobr {
+namespace {
 
-std::optional<std::size_t> memAvailableIn(std::string_view meminfo) {
-    constexpr std::string_view key = "MemAvailable:";
-    std::size_t at = meminfo.find(key);
-    // Only at the start of a line: no other field ends in this name today,
-    // but a line is what the format promises.
-    while (at != std::string_view::npos && at != 0 && meminfo[at - 1] != '\n')
-        at = meminfo.find(key, at + 1);
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+std::optional<std::string> fileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    return std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A file that holds one number, as the cgroup files do; "max" (cgroup v2's
+// word for no limit) and anything unreadable are none.
+std::optional<std::size_t> numberIn(const std::filesystem::path& path) {
+    const std::optional<std::string> text = fileText(path);
+    if (!text) return std::nullopt;
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end == text->data()) return std::nullopt;
+    return value;
+}
+
+// The room under the limits of a cgroup folder and of every folder above it
+// up to `top`: the limit less what is in use, the least of them. A folder
+// that is not there (the process's path as the host names it, seen from a
+// container) is passed over; `top`, the container's own group, still counts.
+std::size_t roomUpTo(const std::filesystem::path& top, std::filesystem::path folder, const char* limitName,
+                     const char* usageName) {
+    std::size_t room = kNoLimit;
+    for (;;) {
+        const std::optional<std::size_t> limit = numberIn(folder / limitName);
+        if (limit) room = std::min(room, *limit - std::min(*limit, numberIn(folder / usageName).value_or(0)));
+        if (folder == top || !folder.has_relative_path() || folder.parent_path() == folder) break;
+        folder = folder.parent_path();
+    }
+    return room;
+}
+
+// The process's own path in a hierarchy, as /proc/self/cgroup names it,
+// made relative so that it goes under the hierarchy's folder.
+std::filesystem::path relativeGroup(std::string_view path) {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    return std::filesystem::path(std::string(path));
+}
+
+bool namesMemoryController(std::string_view controllers) {
+    for (std::size_t at = 0; at <= controllers.size();) {
+        const std::size_t comma = std::min(controllers.find(',', at), controllers.size());
+        if (controllers.substr(at, comma - at) == "memory") return true;
+        at = comma + 1;
+    }
+    return false;
+}
+
+// The number of a "Name:   123 kB" line of a /proc file, in bytes.
+std::optional<std::size_t> kibibyteField(std::string_view text, std::string_view key) {
+    std::size_t at = text.find(key);
+    // Only at the start of a line: a name may end in another's.
+    while (at != std::string_view::npos && at != 0 && text[at - 1] != '\n') at = text.find(key, at + 1);
     if (at == std::string_view::npos) return std::nullopt;
 
-    std::string_view rest = meminfo.substr(at + key.size());
-    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(' ')));
+    std::string_view rest = text.substr(at + key.size());
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t")));
     std::size_t kib = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), kib);
     if (error != std::errc() || end == rest.data()) return std::nullopt;
     // The kernel writes "kB" and means KiB.
-    if (kib > std::numeric_limits<std::size_t>::max() / 1024) return std::numeric_limits<std::size_t>::max();
+    if (kib > kNoLimit / 1024) return kNoLimit;
     return kib * 1024;
 }
 
-std::optional<std::size_t> availableMemory() {
-    std::ifstream file("/proc/meminfo");
-    if (file) {
-        const std::string meminfo{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        if (auto available = memAvailableIn(meminfo)) return available;
+// The address space left under RLIMIT_AS (`prlimit --as`, `ulimit -v`): the
+// soft limit of /proc/self/limits less VmSize of /proc/self/status.
+std::size_t addressSpaceRoom(const std::filesystem::path& root) {
+    const std::optional<std::string> limits = fileText(root / "proc/self/limits");
+    if (!limits) return kNoLimit;
+    constexpr std::string_view key = "Max address space";
+    const std::size_t at = limits->find(key);
+    if (at == std::string::npos) return kNoLimit;
+    std::string_view soft = std::string_view(*limits).substr(at + key.size());
+    soft.remove_prefix(std::min(soft.size(), soft.find_first_not_of(' ')));
+    std::size_t cap = 0;
+    const auto [end, error] = std::from_chars(soft.data(), soft.data() + soft.size(), cap);
+    if (error != std::errc() || end == soft.data()) return kNoLimit;  // "unlimited"
+    const std::optional<std::string> status = fileText(root / "proc/self/status");
+    const std::size_t used = status ? kibibyteField(*status, "VmSize:").value_or(0) : 0;
+    return cap - std::min(cap, used);
+}
+
+const SystemMemory theMachine;
+const MemorySource* current = &theMachine;
+
+}  // namespace
+
+// The peak of each use, in copies of its text above what the program held
+// before it, as nobr_window_bench measured it at 16 and 256 MiB of HTML,
+// rounded up, with a copy's room to spare where the two sizes differ.
+double memoryPeak(MemoryUse use) {
+    switch (use) {
+    case MemoryUse::Load: return 4.0;
+    case MemoryUse::Paste: return 4.0;
+    case MemoryUse::Join: return 3.0;
+    case MemoryUse::Copy: return 4.0;
+    case MemoryUse::Cut: return 5.0;
+    case MemoryUse::Undo: return 3.0;
+    case MemoryUse::Redo: return 3.0;
+    case MemoryUse::Edit: return 4.0;
     }
-    const long pages = sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return std::nullopt;
-    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+    return 4.0;
 }
 
-bool textFits(std::size_t bytes, std::size_t available) {
+std::optional<std::size_t> memAvailableIn(std::string_view meminfo) {
+    return kibibyteField(meminfo, "MemAvailable:");
+}
+
+std::optional<std::size_t> cgroupRoom(const std::filesystem::path& root) {
+    const std::optional<std::string> groups = fileText(root / "proc/self/cgroup");
+    if (!groups) return std::nullopt;
+    const std::filesystem::path hierarchies = root / "sys/fs/cgroup";
+    std::size_t room = kNoLimit;
+    // Each line: hierarchy ID, controllers, path. cgroup v2's one line is
+    // "0::/path"; a cgroup v1 line names its controllers, "memory" among them.
+    std::string_view rest = *groups;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(rest.size(), end + 1));
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+        if (second == std::string_view::npos) continue;
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        const std::filesystem::path group = relativeGroup(line.substr(second + 1));
+        if (line.substr(0, first) == "0" && controllers.empty()) {
+            room = std::min(room, roomUpTo(hierarchies, hierarchies / group, "memory.max", "memory.current"));
+        } else if (namesMemoryController(controllers)) {
+            // Mounted under its controllers' names, "memory" alone mostly.
+            std::filesystem::path top = hierarchies / std::string(controllers);
+            if (!std::filesystem::is_directory(top)) top = hierarchies / "memory";
+            room = std::min(room, roomUpTo(top, top / group, "memory.limit_in_bytes", "memory.usage_in_bytes"));
+        }
+    }
+    if (room == kNoLimit) return std::nullopt;
+    return room;
+}
+
+std::optional<std::size_t> SystemMemory::available() const {
+    std::optional<std::size_t> available;
+    if (const std::optional<std::string> meminfo = fileText(root_ / "proc/meminfo"))
+        available = memAvailableIn(*meminfo);
+    if (!available) {
+        const long pages = sysconf(_SC_AVPHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && pageSize > 0) available = static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+    }
+    std::size_t least = available.value_or(kNoLimit);
+    least = std::min(least, cgroupRoom(root_).value_or(kNoLimit));
+    least = std::min(least, addressSpaceRoom(root_));
+    if (least == kNoLimit) return std::nullopt;
+    return least;
+}
+
+const MemorySource& memorySource() { return *current; }
+
+const MemorySource* setMemorySource(const MemorySource* source) {
+    const MemorySource* before = current == &theMachine ? nullptr : current;
+    current = source ? source : &theMachine;
+    return before;
+}
+
+bool fitsIn(std::size_t available, MemoryUse use, std::size_t bytes, std::size_t extra) {
     if (available < kMemoryMargin) return false;
-    return bytes <= (available - kMemoryMargin) / kCopiesWhileTaking;
+    const double room = double(available - kMemoryMargin);
+    return memoryPeak(use) * double(bytes) + double(extra) <= room;
 }
 
-bool textFitsInMemory(std::size_t bytes) {
-    const std::optional<std::size_t> available = availableMemory();
-    return !available || textFits(bytes, *available);
+bool fitsInMemory(MemoryUse use, std::size_t bytes, std::size_t extra) {
+    const std::optional<std::size_t> available = memorySource().available();
+    return !available || fitsIn(*available, use, bytes, extra);
 }
 
 }  // namespace nobr

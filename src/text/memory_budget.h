@@ -1,31 +1,82 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
 namespace nobr {
 
-// The text box takes any text the machine has memory for. Holding a text
-// costs one copy of it, but taking one in costs more for a moment: the
-// caller's bytes, the normalised text beside them, the box's own copy; and
-// the join that follows builds the joined line beside the lines it is made
-// of. So a text needs room for a few copies of itself, and something is left
-// over for the rest of the program and the system.
-inline constexpr std::size_t kCopiesWhileTaking = 3;
+// What the program does with a text in proportion to its size. Each holds,
+// at its peak, a number of copies of the text beside what was there before
+// it; memoryPeak() says how many.
+enum class MemoryUse {
+    Load,   // a file read, its lines joined, shown
+    Paste,  // the paste command: the clipboard's text joined and shown
+    Join,   // the join command on the text the box holds
+    Copy,   // the selection onto the clipboard
+    Cut,    // the selection onto the clipboard, then taken out, undoably
+    Undo,   // an undo that puts back what an edit took out
+    Redo,   // a redo that puts back what an undo took out
+    Edit,   // the user's own edit: Ctrl+V, a drop, typing, kept for undo
+};
+
+// Copies of the text `use` holds at its peak, as nobr_window_bench measures.
+double memoryPeak(MemoryUse use);
+
+// Texts smaller than this are never checked: typing must not read /proc at
+// every key, and a megabyte always fits.
+inline constexpr std::size_t kUncheckedBytes = std::size_t{1} << 20;
+
+// Something is always left over for the rest of the program and the system.
 inline constexpr std::size_t kMemoryMargin = std::size_t{64} << 20;
+
+// Where the budget's figures come from: the machine, or a test's own.
+class MemorySource {
+public:
+    virtual ~MemorySource() = default;
+    // The bytes the program may still take, now; none when nothing says.
+    virtual std::optional<std::size_t> available() const = 0;
+};
+
+// The machine's figures, read anew at each question (a few small files, a
+// few microseconds; only operations of a megabyte or more ask): the least
+// of MemAvailable, the room left under every cgroup memory limit on the
+// process, and the address space left under its RLIMIT_AS (its limit in
+// /proc/self/limits less VmSize). `root` stands for "/", so that tests can
+// put fixture files in place of /proc and /sys.
+class SystemMemory final : public MemorySource {
+public:
+    explicit SystemMemory(std::filesystem::path root = "/") : root_(std::move(root)) {}
+    std::optional<std::size_t> available() const override;
+
+private:
+    std::filesystem::path root_;
+};
+
+// The source every check reads: the machine's, unless a test set its own.
+const MemorySource& memorySource();
+// Makes `source` the one every check reads (nullptr: the machine's again);
+// gives back the one before.
+const MemorySource* setMemorySource(const MemorySource* source);
+
+// Whether `use` of a text of `bytes`, with `extra` bytes more kept beside it
+// (an undo step), fits in what the source says is available, the margin
+// kept aside; true when the source cannot tell.
+bool fitsInMemory(MemoryUse use, std::size_t bytes, std::size_t extra = 0);
+// The same against `available` bytes.
+bool fitsIn(std::size_t available, MemoryUse use, std::size_t bytes, std::size_t extra = 0);
+
+// ---- The readers, on the text of the files they read.
 
 // MemAvailable of a /proc/meminfo text, in bytes; none if it has none.
 std::optional<std::size_t> memAvailableIn(std::string_view meminfo);
 
-// The memory the system can give without swapping: MemAvailable, or the
-// free pages where /proc/meminfo cannot be read; none if neither is known.
-std::optional<std::size_t> availableMemory();
-
-// Whether a text of `bytes` more can be taken in with `available` bytes.
-bool textFits(std::size_t bytes, std::size_t available);
-
-// The same against what the system has now; true if that cannot be known.
-bool textFitsInMemory(std::size_t bytes);
+// The room left under the memory limits of the cgroups the process is in
+// (/proc/self/cgroup under `root`), each of them and every one above it up
+// to the root of its hierarchy under root/sys/fs/cgroup: cgroup v2
+// memory.max less memory.current, cgroup v1 memory.limit_in_bytes less
+// memory.usage_in_bytes. None when no limit applies.
+std::optional<std::size_t> cgroupRoom(const std::filesystem::path& root);
 
 }  // namespace nobr

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "text/line_breaks.h"
 #include "text/memo_capacity_error.h"
@@ -11,10 +12,6 @@
 
 namespace nobr {
 namespace {
-
-// Edits smaller than this never ask the system how much memory it has:
-// typing must not read /proc at every key, and a megabyte always fits.
-constexpr std::size_t kSmallEdit = std::size_t{1} << 20;
 
 std::string_view withoutNulTail(std::string_view text) {
     if (text.empty()) return text;  // an empty view may hold no pointer, which memchr must not get
@@ -219,15 +216,15 @@ void TextBuffer::selectAll() { select(0, size_); }
 
 // ---- Changes
 
-void TextBuffer::requireRoom(std::size_t incoming, std::size_t resultSize) const {
+void TextBuffer::requireRoom(std::size_t incoming, std::size_t resultSize, MemoryUse use) const {
     if (capacity_) {
         if (resultSize > *capacity_) throw MemoCapacityError();
-    } else if (incoming >= kSmallEdit && !textFitsInMemory(incoming)) {
+    } else if (incoming >= kUncheckedBytes && !fitsInMemory(use, incoming)) {
         throw MemoCapacityError();
     }
 }
 
-void TextBuffer::requireRoomFor(std::size_t bytes) const { requireRoom(bytes, bytes); }
+void TextBuffer::requireRoomFor(std::size_t bytes, MemoryUse use) const { requireRoom(bytes, bytes, use); }
 
 void TextBuffer::clear() {
     chunks_.clear();
@@ -239,11 +236,19 @@ void TextBuffer::replaceWholeText(std::string_view text) {
     // What is kept is at least as long as the text up to its first NUL, so
     // a text far too large fails here, before anything is allocated.
     const std::size_t kept = withoutNulTail(text).size();
-    requireRoom(kept, kept);
+    requireRoom(kept, kept, MemoryUse::Load);
     std::string normalised = normaliseLineBreaks(text, page_);
-    if (capacity_ || normalised.size() - kept >= kSmallEdit) requireRoom(normalised.size(), normalised.size());
+    if (capacity_ || normalised.size() - kept >= kUncheckedBytes)
+        requireRoom(normalised.size(), normalised.size(), MemoryUse::Load);
     setText(std::move(normalised));
     select(0, 0);
+}
+
+void TextBuffer::takeText(std::string text) {
+    text.resize(withoutNulTail(text).size());
+    if (capacity_) requireRoom(text.size(), text.size(), MemoryUse::Load);
+    setText(std::move(text));
+    select(size_, size_);
 }
 
 void TextBuffer::appendLine(std::string line) {
@@ -266,11 +271,11 @@ void TextBuffer::replaceSelection(std::string_view text) {
     replace(selected.start, selected.length, text);
 }
 
-void TextBuffer::replace(std::size_t from, std::size_t length, std::string_view text) {
+void TextBuffer::replace(std::size_t from, std::size_t length, std::string_view text, MemoryUse use) {
     from = std::min(from, size_);
     length = std::min(length, size_ - from);
     text = withoutNulTail(text);
-    if (text.size() > length) requireRoom(text.size(), size_ - length + text.size());
+    if (text.size() > length) requireRoom(text.size(), size_ - length + text.size(), use);
     splice(from, length, {text});
     select(from + text.size(), from + text.size());
 }
@@ -282,6 +287,10 @@ void TextBuffer::setText(std::string text) {
     } else {
         for (std::string& bytes : cutIntoChunks({text}, chunkSize_)) chunks.push_back({std::move(bytes)});
     }
+    // The sums get their room before the old text goes, so that nothing
+    // can fail once it has gone.
+    chunkStart_.reserve(chunks.size());
+    breaksBefore_.reserve(chunks.size());
     chunks_ = std::move(chunks);
     changed(0, chunks_.size());
 }
@@ -335,6 +344,8 @@ void TextBuffer::splice(std::size_t from, std::size_t length, std::initializer_l
         else cut = cutIntoChunks({parts[0], parts[1], parts[2], parts[3]}, chunkSize_);
         made = cut.size();
         chunks_.reserve(chunks_.size() + made);
+        chunkStart_.reserve(chunks_.size() + made);
+        breaksBefore_.reserve(chunks_.size() + made);
         chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(first),
                       chunks_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
         std::vector<Chunk> madeChunks;
@@ -344,7 +355,12 @@ void TextBuffer::splice(std::size_t from, std::size_t length, std::initializer_l
                        std::make_move_iterator(madeChunks.end()));
     }
     std::size_t edited = first;
-    mergeSmallChunk(edited, made);
+    try {
+        mergeSmallChunk(edited, made);
+    } catch (const std::bad_alloc&) {
+        // The edit is in place; a small chunk left as it is costs only speed.
+        edited = first;
+    }
     changed(edited, made);
 }
 

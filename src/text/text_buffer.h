@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "text/code_page.h"
+#include "text/memory_budget.h"
 
 namespace nobr {
 
@@ -58,6 +59,11 @@ public:
     // cut at the first NUL. Throws MemoCapacityError, leaving the text as it
     // was, when the result would not fit.
     void replaceWholeText(std::string_view text);
+    // Becomes `text` as it stands (a NUL ends it), the caret at its end: how
+    // a command puts in place the text it has built, the join's line
+    // included. The old text goes only once the new one is in place, so a
+    // failure changes nothing. The caller has checked the room.
+    void takeText(std::string text);
     std::string wholeText() const;
     std::size_t byteCount() const { return size_; }
 
@@ -70,10 +76,11 @@ public:
     void replaceSelection(std::string_view text);
     std::string selectedText() const;
 
-    // Throws MemoCapacityError when `bytes` more would not fit: checked
-    // before a file is even read. With a fixed capacity, when `bytes` is
-    // more than it, as a text that size would replace the whole text.
-    void requireRoomFor(std::size_t bytes) const;
+    // Throws MemoCapacityError when `use` of a text of `bytes` would not fit
+    // (memory_budget.h): checked before a file is even read. With a fixed
+    // capacity, when `bytes` is more than it, as a text that size would
+    // replace the whole text.
+    void requireRoomFor(std::size_t bytes, MemoryUse use = MemoryUse::Load) const;
 
     // ---- What the text box's view uses. Offsets are byte offsets.
 
@@ -96,8 +103,9 @@ public:
 
     // Puts `text` in place of [from, from + length), as it stands (a NUL
     // ends it); the caret and anchor end after it. The view's edits go
-    // through here.
-    void replace(std::size_t from, std::size_t length, std::string_view text);
+    // through here; `use` says whose budget a text growing by a megabyte or
+    // more is checked against. Throws MemoCapacityError, changing nothing.
+    void replace(std::size_t from, std::size_t length, std::string_view text, MemoryUse use = MemoryUse::Edit);
 
     // Changes whenever the bytes change; lets a view keep what it measured.
     std::uint64_t revision() const { return revision_; }
@@ -127,7 +135,7 @@ private:
     std::size_t chunkOf(std::size_t offset) const;
     std::size_t pairedLineFeeds(std::size_t chunk, std::size_t from, std::size_t to) const;
     std::size_t afterBreak(std::size_t chunk, std::size_t from, std::size_t nth) const;
-    void requireRoom(std::size_t incoming, std::size_t resultSize) const;
+    void requireRoom(std::size_t incoming, std::size_t resultSize, MemoryUse use) const;
 
     CodePage page_;
     std::optional<std::size_t> capacity_;

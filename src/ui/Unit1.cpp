@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "text/line_break_removal.h"
+#include "text/line_breaks.h"
 #include "ui/busy_cursor.h"
 #include "ui/file_io.h"
 
@@ -45,17 +46,27 @@ void TForm1::openFile(const std::string& path) { load(fullFileName(path), ui.Mem
 
 // The file, joined. Only a load that succeeded offers its name: after a
 // failure, saving must not offer to replace a file the box never held.
-void TForm1::load(const std::string& path, QObject* sender) {
+void TForm1::load(const std::string& path, QObject*) {
     BusyCursor busy;
-    ui.Memo1->replaceWholeText(
-        readWholeFile(path, fileNames_, [this](std::size_t size) { ui.Memo1->requireRoomFor(size); }));
+    const auto checkRoom = [this](std::size_t size) { ui.Memo1->requireRoomFor(size, MemoryUse::Load); };
+    std::string text = normaliseLineBreaks(readWholeFile(path, fileNames_, checkRoom));
+    checkRoom(text.size());  // lone LFs became CR LF
+    showJoined(std::move(text));
     OpenDialog1.setFileName(path);
     SaveDialog1.setFileName(path);
-    Button2Click(sender);
+}
+
+// A loaded or pasted text, joined, in place of the box's: the box keeps its
+// text, caret and undo history until the new text is ready, so that a
+// command that fails on the way changes nothing.
+void TForm1::showJoined(std::string text) {
+    joinLines(text);
+    ui.Memo1->takeText(std::move(text));
 }
 
 void TForm1::Button2Click(QObject*) {
     BusyCursor busy;
+    ui.Memo1->requireRoomFor(ui.Memo1->byteCount(), MemoryUse::Join);
     removeLineBreaks(*ui.Memo1);
 }
 
@@ -65,14 +76,17 @@ void TForm1::Button3Click(QObject*) {
     writeWholeFile(SaveDialog1.fileName(), fileNames_, ui.Memo1->wholeText());
 }
 
-void TForm1::Button4Click(QObject* sender) {
+void TForm1::Button4Click(QObject*) {
     BusyCursor busy;
-    ui.Memo1->clear();
-    ui.Memo1->pasteFromClipboard();
-    Button2Click(sender);
+    std::string text = ui.Memo1->clipboardBytes();
+    ui.Memo1->requireRoomFor(text.size(), MemoryUse::Paste);
+    showJoined(std::move(text));
 }
 
 void TForm1::Button5Click(QObject*) {
+    // Checked before the selection moves, so that a copy refused changes
+    // nothing.
+    ui.Memo1->requireRoomFor(ui.Memo1->byteCount(), MemoryUse::Copy);
     ui.Memo1->selectAll();
     ui.Memo1->copyToClipboard();
 }

@@ -37,6 +37,7 @@ public:
 
 private:
     void load(const std::string& path, QObject* sender);
+    void showJoined(std::string text);
 
     FileNameCodec fileNames_;  // the locale's, for names in messages
 };

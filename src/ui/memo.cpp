@@ -100,6 +100,12 @@ void TMemo::replaceWholeText(std::string_view text) {
     commandChanged(0, before, buffer_.byteCount());
 }
 
+void TMemo::takeText(std::string text) {
+    const std::size_t before = buffer_.byteCount();
+    buffer_.takeText(std::move(text));
+    commandChanged(0, before, buffer_.byteCount());
+}
+
 void TMemo::selectAll() {
     buffer_.selectAll();
     caretChanged(Follow::Nothing);
@@ -114,13 +120,18 @@ void TMemo::replaceSelection(std::string_view text) {
 
 std::string TMemo::clipboardBytes() const {
     // Text on the clipboard here breaks its lines with LF, CR LF or CR; each
-    // becomes a line break of the box, as when a file is read.
-    return normaliseLineBreaks(codec_.fromText(QGuiApplication::clipboard()->text()), page_);
+    // becomes a line break of the box, as when a file is read. The
+    // clipboard's UTF-16 copy goes before the line breaks are made.
+    const std::string bytes = codec_.fromText(QGuiApplication::clipboard()->text());
+    return normaliseLineBreaks(bytes, page_);
 }
 
 void TMemo::pasteFromClipboard() { replaceSelection(clipboardBytes()); }
 
-void TMemo::copyToClipboard() const { QGuiApplication::clipboard()->setText(selectionAsText()); }
+void TMemo::copyToClipboard() const {
+    buffer_.requireRoomFor(buffer_.selection().length, MemoryUse::Copy);
+    QGuiApplication::clipboard()->setText(selectionAsText());
+}
 
 QString TMemo::selectionAsText() const {
     // Decoded a window at a time, each ending between two characters, so
@@ -175,6 +186,7 @@ void TMemo::redo() {
 
 void TMemo::cut() {
     if (buffer_.anchor() == buffer_.caret()) return;
+    buffer_.requireRoomFor(buffer_.selection().length, MemoryUse::Cut);
     copy();
     deleteSelection();
 }
@@ -492,8 +504,8 @@ void TMemo::pastePrimarySelection(QPointF point) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) return;
     const std::size_t at = renderer_->offsetAt(point, view_);
-    const QString text = clipboard->text(QClipboard::Selection);
     failLater(this, [&] {
+        const QString text = clipboard->text(QClipboard::Selection);
         buffer_.select(at, at);
         edit(at, 0, normaliseLineBreaks(codec_.fromText(text), page_), EditKind::Other);
     });
@@ -563,8 +575,8 @@ void TMemo::dropEvent(QDropEvent* event) {
     // or a link to elsewhere, change nothing.
     if (dropped->hasUrls()) return emit fileDropped(localFileName(dropped->urls().front()));
     const std::size_t at = renderer_->offsetAt(event->position(), view_);
-    const QString text = dropped->text();
     failLater(this, [&] {
+        const QString text = dropped->text();
         buffer_.select(at, at);
         edit(at, 0, normaliseLineBreaks(codec_.fromText(text), page_), EditKind::Other);
     });

@@ -55,6 +55,9 @@ public:
     void appendLine(std::string line);
     // Throws MemoCapacityError, keeping the text, when it would not fit.
     void replaceWholeText(std::string_view text);
+    // The whole text becomes `text` as it stands (TextBuffer::takeText):
+    // how a command puts in place a text it has built in full.
+    void takeText(std::string text);
     std::string wholeText() const { return buffer_.wholeText(); }
     void selectAll();
     // Puts the bytes in place of the selection as they are, lone CR and LF
@@ -62,12 +65,18 @@ public:
     // changing nothing, when they would not fit.
     void replaceSelection(std::string_view text);
     std::string selectedText() const { return buffer_.selectedText(); }
-    // Throws MemoCapacityError when a text of `bytes` could not be taken in
-    // whole, so that a file too large is refused before it is read.
-    void requireRoomFor(std::size_t bytes) const { buffer_.requireRoomFor(bytes); }
+    // Throws MemoCapacityError when `use` of a text of `bytes` would not fit
+    // in memory, so that a file too large is refused before it is read.
+    void requireRoomFor(std::size_t bytes, MemoryUse use = MemoryUse::Load) const {
+        buffer_.requireRoomFor(bytes, use);
+    }
 
     void pasteFromClipboard();
+    // Throws MemoCapacityError, the clipboard as it was, when there is no
+    // memory for the selection's copy.
     void copyToClipboard() const;
+    // The bytes of the clipboard's text, as the box takes pasted text.
+    std::string clipboardBytes() const;
 
     bool hideSelection() const { return hideSelection_; }
     void setHideSelection(bool hide);
@@ -139,8 +148,6 @@ private:
     void typeText(const QString& text);
     void deleteBack(bool word);
     void deleteForward(bool word);
-    // The bytes of the clipboard's text, as the box takes pasted text.
-    std::string clipboardBytes() const;
     // The selection decoded as the clipboard takes it.
     QString selectionAsText() const;
 

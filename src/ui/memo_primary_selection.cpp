@@ -5,6 +5,9 @@
 #include <QMimeData>
 #include <QPointer>
 
+#include <new>
+
+#include "text/memory_budget.h"
 #include "text/text_buffer.h"
 #include "ui/memo.h"
 
@@ -27,7 +30,16 @@ public:
 protected:
     QVariant retrieveData(const QString& type, QMetaType) const override {
         if (type != kPlainText || !memo_ || memo_->buffer().revision() != revision_) return QVariant();
-        return memo_->codec().toText(memo_->buffer().bytes(from_, to_ - from_));
+        // Asked from inside Qt's handling of another program's request: a
+        // selection there is no memory for is offered as nothing, rather
+        // than thrown through Qt's own code.
+        const std::size_t length = to_ - from_;
+        if (length >= kUncheckedBytes && !fitsInMemory(MemoryUse::Copy, length)) return QVariant();
+        try {
+            return memo_->codec().toText(memo_->buffer().bytes(from_, length));
+        } catch (const std::bad_alloc&) {
+            return QVariant();
+        }
     }
 
 private:

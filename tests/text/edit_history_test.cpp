@@ -7,6 +7,7 @@
 
 #include "case_name.h"
 #include "text/memo_capacity_error.h"
+#include "text/memory_budget.h"
 #include "text/text_buffer.h"
 
 namespace nobr {
@@ -201,6 +202,122 @@ TEST(EditHistory, KeepsTheNewestStepsWhenItIsFull) {
     for (std::size_t i = 0; i <= EditHistory::kMaxSteps; ++i) history.apply(text, i, 0, "x", EditKind::Other);
     while (history.canUndo()) history.undo(text);
     EXPECT_EQ(text.wholeText(), "x") << "the oldest step is the one forgotten";
+}
+
+// The history's bytes, with a floor of 10 bytes for short texts: edits
+// replacing the whole of "abcd", each a step of 8 bytes.
+struct ByteBudgetCase {
+    std::string name;
+    std::vector<Edit> edits;
+    std::size_t heldBytes;
+    std::vector<std::string> afterEachUndo;
+};
+
+class ByteBudget : public testing::TestWithParam<ByteBudgetCase> {};
+
+TEST_P(ByteBudget, KeepsTheNewestStepsThatFit) {
+    const ByteBudgetCase& c = GetParam();
+    TextBuffer text;
+    text.replaceSelection("abcd");
+    EditHistory history(10);
+    for (const Edit& edit : c.edits) history.apply(text, edit.from, edit.length, edit.inserted, edit.kind);
+    EXPECT_EQ(history.heldBytes(), c.heldBytes);
+    std::vector<std::string> undone;
+    while (history.canUndo()) {
+        history.undo(text);
+        undone.push_back(text.wholeText());
+    }
+    EXPECT_EQ(undone, c.afterEachUndo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditHistory, ByteBudget,
+    testing::Values(
+        ByteBudgetCase{"OneStepFits", {{0, 4, "efgh", Other}}, 8, {"abcd"}},
+        ByteBudgetCase{"TheOldestGoesFirst", {{0, 4, "efgh", Other}, {0, 4, "ijkl", Other}}, 8, {"efgh"}},
+        // The new step fills the budget: the small ones before it go.
+        ByteBudgetCase{"SmallOldStepsGoToMakeRoom",
+                       {{4, 0, "x", Other}, {5, 0, "y", Other}, {0, 6, "efgh", Other}},
+                       10,
+                       {"abcdxy"}},
+        // 4 + 12 bytes against the 13 of the text: the edit is made, and no
+        // step of what went before can be undone across it.
+        ByteBudgetCase{"AnEditWhoseUndoDoesNotFitClearsTheHistory",
+                       {{4, 0, "x", Other}, {0, 4, "123456789abc", Other}},
+                       0,
+                       {}},
+        // The budget grows with the text: a text of 20 bytes undoes the
+        // deletion of all of it.
+        ByteBudgetCase{"ALargerTextHasALargerBudget",
+                       {{4, 0, "0123456789abcdef", Other}, {0, 20, "", Other}},
+                       20,
+                       {"abcd0123456789abcdef"}}),
+    caseName<ByteBudgetCase>);
+
+// A memory source for the tests, so that none depends on the machine's.
+class FixedMemory final : public MemorySource {
+public:
+    explicit FixedMemory(std::size_t bytes) : bytes_(bytes) { before_ = setMemorySource(this); }
+    ~FixedMemory() override { setMemorySource(before_); }
+    std::optional<std::size_t> available() const override { return bytes_; }
+
+private:
+    std::size_t bytes_;
+    const MemorySource* before_ = nullptr;
+};
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+TEST(EditHistory, AnEditWhoseUndoDoesNotFitInMemoryIsMadeWithoutIt) {
+    TextBuffer text;
+    EditHistory history;
+    history.apply(text, 0, 0, "kept", EditKind::Other);
+    history.apply(text, 4, 0, std::string(2 * kMiB, 'a'), EditKind::Other);
+    ASSERT_TRUE(history.canUndo());
+
+    const FixedMemory little(kMemoryMargin + kMiB);  // no room for 2 MiB more
+    history.apply(text, 4, 2 * kMiB, "", EditKind::Deleting);
+    EXPECT_EQ(text.wholeText(), "kept");
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_EQ(history.heldBytes(), 0u);
+}
+
+TEST(EditHistory, AnEditThatDoesNotFitInMemoryFailsAndKeepsTheHistory) {
+    TextBuffer text;
+    EditHistory history;
+    history.apply(text, 0, 0, "kept", EditKind::Other);
+    const FixedMemory little(kMemoryMargin + kMiB);
+    EXPECT_THROW(history.apply(text, 4, 0, std::string(2 * kMiB, 'a'), EditKind::Other), MemoCapacityError);
+    EXPECT_EQ(text.wholeText(), "kept");
+    EXPECT_EQ(history.heldBytes(), 4u);
+    history.undo(text);
+    EXPECT_EQ(text.wholeText(), "");
+}
+
+TEST(EditHistory, AnUndoOrRedoThereIsNoMemoryForChangesNothing) {
+    TextBuffer text;
+    EditHistory history;
+    const std::string large(2 * kMiB, 'a');
+    history.apply(text, 0, 0, "<p>" + large + "</p>", EditKind::Other);
+    history.apply(text, 3, large.size(), "", EditKind::Deleting);  // "<p></p>"
+    {
+        const FixedMemory little(kMemoryMargin + kMiB);
+        EXPECT_THROW(history.undo(text), MemoCapacityError);
+        EXPECT_EQ(text.wholeText(), "<p></p>");
+        EXPECT_TRUE(history.canUndo());
+        EXPECT_FALSE(history.canRedo());
+    }
+    history.undo(text);  // "<p>aaa…</p>"
+    history.undo(text);  // ""
+    {
+        const FixedMemory little(kMemoryMargin + kMiB);
+        EXPECT_THROW(history.redo(text), MemoCapacityError);
+        EXPECT_EQ(text.wholeText(), "");
+        EXPECT_FALSE(history.canUndo());
+        EXPECT_TRUE(history.canRedo());
+    }
+    history.redo(text);
+    EXPECT_EQ(text.wholeText(), "<p>" + large + "</p>");
 }
 
 }  // namespace

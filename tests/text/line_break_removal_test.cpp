@@ -29,6 +29,13 @@ TEST_P(RemoveLineBreaks, JoinsEveryLineAndEndsWithOneCrLf) {
     EXPECT_EQ(buffer.wholeText(), GetParam().after) << "joining again changed the text";
 }
 
+// What the paste and load commands join before the box takes it.
+TEST_P(RemoveLineBreaks, JoinLinesJoinsAStringTheSame) {
+    std::string text = GetParam().before;
+    joinLines(text);
+    EXPECT_EQ(text, GetParam().after);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     TextBuffer, RemoveLineBreaks,
     testing::Values(

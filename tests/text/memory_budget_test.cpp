@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -37,40 +44,201 @@ INSTANTIATE_TEST_SUITE_P(
                     std::numeric_limits<std::size_t>::max()}),
     caseName<MeminfoCase>);
 
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
 struct FitCase {
     std::string name;
-    std::size_t bytes;
     std::size_t available;
+    MemoryUse use;
+    std::size_t bytes;
+    std::size_t extra;
     bool fits;
 };
 
-class TextFits : public testing::TestWithParam<FitCase> {};
+class FitsIn : public testing::TestWithParam<FitCase> {};
 
-TEST_P(TextFits, WhenItsCopiesAndTheMarginFit) {
-    EXPECT_EQ(textFits(GetParam().bytes, GetParam().available), GetParam().fits);
+TEST_P(FitsIn, WhenTheUsesPeakAndTheMarginFit) {
+    const FitCase& c = GetParam();
+    EXPECT_EQ(fitsIn(c.available, c.use, c.bytes, c.extra), c.fits);
 }
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
+std::size_t peakOf(MemoryUse use, std::size_t bytes) { return std::size_t(memoryPeak(use) * double(bytes)); }
 
 INSTANTIATE_TEST_SUITE_P(
-    MemoryBudget, TextFits,
-    testing::Values(FitCase{"Nothing", 0, kMemoryMargin, true},
-                    FitCase{"AByteWithOnlyTheMargin", 1, kMemoryMargin, false},
-                    FitCase{"Exactly", 100 * kMiB, kMemoryMargin + kCopiesWhileTaking * 100 * kMiB, true},
-                    FitCase{"AByteOver", 100 * kMiB + 1, kMemoryMargin + kCopiesWhileTaking * 100 * kMiB, false},
-                    FitCase{"LessThanTheMargin", 0, kMemoryMargin - 1, false},
-                    FitCase{"NoOverflow", std::numeric_limits<std::size_t>::max(),
-                            std::numeric_limits<std::size_t>::max(), false}),
+    MemoryBudget, FitsIn,
+    testing::Values(
+        FitCase{"Nothing", kMemoryMargin, MemoryUse::Paste, 0, 0, true},
+        FitCase{"AByteWithOnlyTheMargin", kMemoryMargin, MemoryUse::Paste, 1, 0, false},
+        FitCase{"LessThanTheMargin", kMemoryMargin - 1, MemoryUse::Paste, 0, 0, false},
+        FitCase{"ThePastesPeakExactly", kMemoryMargin + peakOf(MemoryUse::Paste, 100 * kMiB), MemoryUse::Paste,
+                100 * kMiB, 0, true},
+        FitCase{"AByteOverThePastesPeak", kMemoryMargin + peakOf(MemoryUse::Paste, 100 * kMiB) - 1,
+                MemoryUse::Paste, 100 * kMiB, 0, false},
+        // Each use counts its own peak: what a copy fits in, a cut does not.
+        FitCase{"CopyWhereACutDoesNot", kMemoryMargin + peakOf(MemoryUse::Copy, 100 * kMiB), MemoryUse::Copy,
+                100 * kMiB, 0, true},
+        FitCase{"CutWhereOnlyACopyFits", kMemoryMargin + peakOf(MemoryUse::Copy, 100 * kMiB), MemoryUse::Cut,
+                100 * kMiB, 0, false},
+        // An undo step kept beside the edit counts too.
+        FitCase{"AnEditWithItsUndoStep", kMemoryMargin + peakOf(MemoryUse::Edit, 10 * kMiB) + 20 * kMiB,
+                MemoryUse::Edit, 10 * kMiB, 20 * kMiB, true},
+        FitCase{"AnEditWhoseUndoStepDoesNotFit", kMemoryMargin + peakOf(MemoryUse::Edit, 10 * kMiB) + 20 * kMiB,
+                MemoryUse::Edit, 10 * kMiB, 20 * kMiB + 1, false},
+        FitCase{"NoOverflow", std::numeric_limits<std::size_t>::max(), MemoryUse::Load,
+                std::numeric_limits<std::size_t>::max(), 0, false}),
     caseName<FitCase>);
 
-TEST(MemoryBudget, TheSystemSaysHowMuchItHas) {
-    // Linux always answers; whatever it says, a modest text fits in it and
-    // one as large as the address space does not.
-    const std::optional<std::size_t> available = availableMemory();
-    ASSERT_TRUE(available.has_value());
-    EXPECT_GT(*available, kMemoryMargin);
-    EXPECT_TRUE(textFitsInMemory(kMiB));
-    EXPECT_FALSE(textFitsInMemory(std::numeric_limits<std::size_t>::max() / 2));
+TEST(MemoryBudget, EveryUseNeedsMoreThanTheTextItself) {
+    for (MemoryUse use : {MemoryUse::Load, MemoryUse::Paste, MemoryUse::Join, MemoryUse::Copy, MemoryUse::Cut,
+                          MemoryUse::Undo, MemoryUse::Redo, MemoryUse::Edit})
+        EXPECT_GT(memoryPeak(use), 1.0) << int(use);
+}
+
+// A folder standing for "/", with the files the readers read.
+class FakeRoot {
+public:
+    FakeRoot() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nobr-root-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        root_ = pattern;
+    }
+    ~FakeRoot() { std::filesystem::remove_all(root_); }
+    FakeRoot(const FakeRoot&) = delete;
+    FakeRoot& operator=(const FakeRoot&) = delete;
+
+    void write(const std::string& path, const std::string& text) const {
+        const std::filesystem::path file = root_ / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    const std::filesystem::path& path() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+struct CgroupCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> files;  // path under the root, text
+    std::optional<std::size_t> room;
+};
+
+class CgroupRoom : public testing::TestWithParam<CgroupCase> {};
+
+TEST_P(CgroupRoom, IsTheLeastRoomUnderAnyLimitUpTheHierarchy) {
+    const FakeRoot root;
+    for (const auto& [path, text] : GetParam().files) root.write(path, text);
+    EXPECT_EQ(cgroupRoom(root.path()), GetParam().room);
+}
+
+const std::string kV2 = "sys/fs/cgroup/";
+const std::string kV1 = "sys/fs/cgroup/memory/";
+std::string bytesText(std::size_t bytes) { return std::to_string(bytes) + "\n"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    MemoryBudget, CgroupRoom,
+    testing::Values(
+        CgroupCase{"V2ParentsLimit",
+                   {{"proc/self/cgroup", "0::/user.slice/app.scope\n"},
+                    {kV2 + "user.slice/memory.max", bytesText(1024 * kMiB)},
+                    {kV2 + "user.slice/memory.current", bytesText(600 * kMiB)},
+                    {kV2 + "user.slice/app.scope/memory.max", "max\n"},
+                    {kV2 + "user.slice/app.scope/memory.current", bytesText(500 * kMiB)}},
+                   424 * kMiB},
+        CgroupCase{"V2OwnLimitTighter",
+                   {{"proc/self/cgroup", "0::/user.slice/app.scope\n"},
+                    {kV2 + "user.slice/memory.max", bytesText(1024 * kMiB)},
+                    {kV2 + "user.slice/memory.current", bytesText(600 * kMiB)},
+                    {kV2 + "user.slice/app.scope/memory.max", bytesText(300 * kMiB)},
+                    {kV2 + "user.slice/app.scope/memory.current", bytesText(100 * kMiB)}},
+                   200 * kMiB},
+        CgroupCase{"V2NoLimit",
+                   {{"proc/self/cgroup", "0::/user.slice\n"},
+                    {kV2 + "user.slice/memory.max", "max\n"},
+                    {kV2 + "user.slice/memory.current", bytesText(600 * kMiB)}},
+                   std::nullopt},
+        CgroupCase{"V2UsageAboveTheLimit",
+                   {{"proc/self/cgroup", "0::/box\n"},
+                    {kV2 + "box/memory.max", bytesText(100 * kMiB)},
+                    {kV2 + "box/memory.current", bytesText(101 * kMiB)}},
+                   0},
+        // In a container with its own cgroup namespace, the process is at "/"
+        // and its group's files are at the top of the mount.
+        CgroupCase{"V2AtTheTop",
+                   {{"proc/self/cgroup", "0::/\n"},
+                    {kV2 + "memory.max", bytesText(512 * kMiB)},
+                    {kV2 + "memory.current", bytesText(12 * kMiB)}},
+                   500 * kMiB},
+        CgroupCase{"V1MemoryHierarchy",
+                   {{"proc/self/cgroup", "12:pids:/user.slice\n4:memory:/user.slice/app\n3:cpu,cpuacct:/\n"},
+                    {kV1 + "user.slice/app/memory.limit_in_bytes", bytesText(800 * kMiB)},
+                    {kV1 + "user.slice/app/memory.usage_in_bytes", bytesText(300 * kMiB)},
+                    {kV1 + "user.slice/memory.limit_in_bytes", "9223372036854771712\n"},
+                    {kV1 + "user.slice/memory.usage_in_bytes", bytesText(2048 * kMiB)}},
+                   500 * kMiB},
+        // Seen from inside a container without its own namespace, the path
+        // is the host's, which is not there; the container's group is the
+        // mount's top.
+        CgroupCase{"V1HostPathInAContainer",
+                   {{"proc/self/cgroup", "9:memory:/docker/0123abcd\n"},
+                    {kV1 + "memory.limit_in_bytes", bytesText(256 * kMiB)},
+                    {kV1 + "memory.usage_in_bytes", bytesText(56 * kMiB)}},
+                   200 * kMiB},
+        CgroupCase{"V1UnderItsControllersNames",
+                   {{"proc/self/cgroup", "5:memory,hugetlb:/job\n"},
+                    {"sys/fs/cgroup/memory,hugetlb/job/memory.limit_in_bytes", bytesText(64 * kMiB)},
+                    {"sys/fs/cgroup/memory,hugetlb/job/memory.usage_in_bytes", bytesText(32 * kMiB)}},
+                   32 * kMiB},
+        CgroupCase{"NoCgroupFile", {}, std::nullopt}),
+    caseName<CgroupCase>);
+
+// The machine's figures through a root of fixture files: the least of
+// MemAvailable, the cgroup room and the address space left.
+struct SystemCase {
+    std::string name;
+    std::string limits;
+    std::optional<std::size_t> available;
+};
+
+class SystemMemoryFigures : public testing::TestWithParam<SystemCase> {};
+
+TEST_P(SystemMemoryFigures, AreTheLeastOfAllThatLimitTheProcess) {
+    const FakeRoot root;
+    root.write("proc/meminfo", "MemTotal: 8000000 kB\nMemAvailable: 1048576 kB\n");  // 1 GiB
+    root.write("proc/self/cgroup", "0::/app\n");
+    root.write(kV2 + "app/memory.max", bytesText(900 * kMiB));
+    root.write(kV2 + "app/memory.current", bytesText(100 * kMiB));  // 800 MiB left
+    root.write("proc/self/status", "Name: nobr\nVmSize:   716800 kB\n");  // 700 MiB
+    root.write("proc/self/limits", GetParam().limits);
+    EXPECT_EQ(SystemMemory(root.path()).available(), GetParam().available);
+}
+
+const std::string kLimitsHead = "Limit                     Soft Limit           Hard Limit           Units     \n";
+
+INSTANTIATE_TEST_SUITE_P(
+    MemoryBudget, SystemMemoryFigures,
+    testing::Values(SystemCase{"TheCgroupWhereNoAddressLimit",
+                               kLimitsHead + "Max address space         unlimited            unlimited            bytes     \n",
+                               800 * kMiB},
+                    SystemCase{"TheAddressSpaceLeft",
+                               kLimitsHead + "Max address space         " + std::to_string(1200 * kMiB) +
+                                   "           unlimited            bytes     \n",
+                               500 * kMiB}),
+    caseName<SystemCase>);
+
+TEST(MemoryBudget, ChecksReadTheSourceATestSets) {
+    struct Fixed final : MemorySource {
+        std::optional<std::size_t> bytes;
+        std::optional<std::size_t> available() const override { return bytes; }
+    } fixed;
+    const MemorySource* before = setMemorySource(&fixed);
+    fixed.bytes = kMemoryMargin + peakOf(MemoryUse::Load, 10 * kMiB);
+    EXPECT_TRUE(fitsInMemory(MemoryUse::Load, 10 * kMiB));
+    EXPECT_FALSE(fitsInMemory(MemoryUse::Load, 11 * kMiB));
+    fixed.bytes.reset();  // a source that cannot tell lets everything through
+    EXPECT_TRUE(fitsInMemory(MemoryUse::Load, std::numeric_limits<std::size_t>::max()));
+    setMemorySource(before);
+    EXPECT_NE(&memorySource(), static_cast<const MemorySource*>(&fixed));
 }
 
 }  // namespace
