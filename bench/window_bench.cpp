@@ -2,15 +2,20 @@
 // prints, by size: `tr -d '\r\n'` on the same bytes, the paste command
 // (joined and shown) beside it, each key in the joined line (End, Home, a
 // typed character, Backspace, Ctrl+End), select all + copy, and the memory
-// the process took at its peak while pasting. A report of figures and
-// ratios, not a test: run it by hand, ./build/bench/nobr_window_bench
-// [largest size in MiB].
+// the process took at its peak while pasting; then, at 16 and 256 MiB, the
+// peak of each operation whose memory grows with the text, in copies of
+// the text, which the capacity check counts (src/text/memory_budget.cpp).
+// A report of figures and ratios, not a test: run it by hand,
+// ./build/bench/nobr_window_bench [largest size in MiB], or
+// ./build/bench/nobr_window_bench peaks [largest size in MiB] for the
+// peaks alone.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -73,6 +78,64 @@ void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
     QApplication::sendEvent(target, &up);
 }
 
+// Memory the program took at its peak while `step` ran, above what it held
+// before, in copies of a text of `size` bytes. Freed memory goes back to
+// the system first, so that the peak is not hidden in memory the allocator
+// kept from before.
+double peakCopies(std::size_t size, const std::function<void()>& step) {
+    malloc_trim(0);
+    resetPeak();
+    const long before = statusKiB("VmRSS");
+    step();
+    const long peak = statusKiB("VmHWM");
+    return double(peak - before) * 1024 / double(size);
+}
+
+// The peak of each operation the capacity check budgets for.
+void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB) {
+    auto* memo = form.ui.Memo1;
+    std::printf("\npeak of each operation above what the program held before it, in copies of the text\n");
+    std::printf("%9s %6s %6s %6s %6s %6s %6s %6s %10s\n", "text", "paste", "load", "join", "copy", "cut", "undo",
+                "redo", "Ctrl+V");
+    for (const std::size_t size : {std::size_t{16} << 20, std::size_t{256} << 20}) {
+        if (size > (largestMiB << 20)) break;
+        const std::string html = syntheticHtml(size);
+        std::ofstream(file.toStdString(), std::ios::binary) << html;
+        const auto toClipboard = [&] {
+            QApplication::clipboard()->setText(QString::fromUtf8(html.data(), qsizetype(html.size())));
+        };
+
+        memo->clear();
+        toClipboard();
+        const double paste = peakCopies(size, [&] { form.Button4Click(form.ui.Button4), shown(form); });
+        QApplication::clipboard()->clear();
+        const double copy = peakCopies(size, [&] { form.Button5Click(form.ui.Button5), shown(form); });
+        QApplication::clipboard()->clear();
+        memo->clear();
+        const double load = peakCopies(size, [&] { form.openFile(file), shown(form); });
+        memo->replaceWholeText(html);
+        const double join = peakCopies(size, [&] { form.Button2Click(form.ui.Button2), shown(form); });
+        memo->selectAll();
+        const double cut = peakCopies(size, [&] { memo->cut(), shown(form); });
+        QApplication::clipboard()->clear();
+        const double undo = peakCopies(size, [&] { memo->undo(), shown(form); });
+
+        // Ctrl+V into an empty box keeps the pasted text for undo; undone,
+        // its redo puts it back.
+        memo->clear();
+        toClipboard();
+        const double ctrlV = peakCopies(size, [&] { memo->paste(), shown(form); });
+        QApplication::clipboard()->clear();
+        memo->undo();
+        const double redo = peakCopies(size, [&] { memo->redo(), shown(form); });
+        memo->clear();
+
+        std::printf("%5.0f MiB %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %10.2f\n", double(size) / (1 << 20), paste,
+                    load, join, copy, cut, undo, redo, ctrlV);
+        std::fflush(stdout);
+    }
+}
+
 double trSeconds(const QString& file) {
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) {
@@ -92,7 +155,9 @@ double trSeconds(const QString& file) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const std::size_t largestMiB = argc > 1 ? std::stoul(argv[1]) : 256;
+    const bool peaksOnly = argc > 1 && std::string(argv[1]) == "peaks";
+    const int sizeArgument = peaksOnly ? 2 : 1;
+    const std::size_t largestMiB = argc > sizeArgument ? std::stoul(argv[sizeArgument]) : 256;
     nobr::TForm1 form(nobr::CodePage::utf8());
     form.show();
     shown(form);
@@ -101,6 +166,10 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     const QString file = folder.filePath("page.htm");
     const long emptyKiB = statusKiB("VmRSS");
+    if (peaksOnly) {
+        printPeaks(form, file, largestMiB);
+        return 0;
+    }
 
     std::printf("nobr window, offscreen; times in ms (tr and paste in s); each key: median of 3, drawn\n");
     std::printf("%9s %8s %8s %7s | %6s %6s %6s %6s %6s | %9s | %s\n", "text", "tr s", "paste s", "x tr", "End", "Home",
@@ -161,4 +230,5 @@ int main(int argc, char** argv) {
         std::printf("writing 16 MiB of fresh memory: %.1f ms (the same memory again: %.1f ms)\n", touch * 1e3,
                     again * 1e3);
     }
+    printPeaks(form, file, largestMiB);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "fixed_memory.h"
 #include "text/memo_capacity_error.h"
 #include "text/memory_budget.h"
 #include "text/text_buffer.h"
@@ -254,17 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"abcd0123456789abcdef"}}),
     caseName<ByteBudgetCase>);
 
-// A memory source for the tests, so that none depends on the machine's.
-class FixedMemory final : public MemorySource {
-public:
-    explicit FixedMemory(std::size_t bytes) : bytes_(bytes) { before_ = setMemorySource(this); }
-    ~FixedMemory() override { setMemorySource(before_); }
-    std::optional<std::size_t> available() const override { return bytes_; }
-
-private:
-    std::size_t bytes_;
-    const MemorySource* before_ = nullptr;
-};
+using test::FixedMemory;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 

@@ -1,0 +1,161 @@
+// Commands there is no memory for fail with the usual message and change
+// nothing: not the text, the caret, the undo history, nor the names the
+// dialogs offer. The memory there is comes from a source the test sets.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "case_name.h"
+#include "fixed_memory.h"
+#include "ui/form_fixture.h"
+#include "ui/ui_test_support.h"
+
+namespace nobr {
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// HTML of `size` bytes or a little more, in lines.
+std::string html(std::size_t size) {
+    std::string text;
+    while (text.size() < size) text += "<tr><td>\xE4\xB8\xAD</td></tr>\r\n";
+    return text;
+}
+
+// All that a failed command must leave as it was.
+struct BoxState {
+    std::string text;
+    std::size_t anchor, caret;
+    bool canUndo, canRedo;
+    QString openName, saveName, clipboard;
+    friend bool operator==(const BoxState&, const BoxState&) = default;
+};
+
+void PrintTo(const BoxState& state, std::ostream* out) {
+    *out << state.text.size() << " bytes, selection " << state.anchor << "-" << state.caret << ", undo "
+         << state.canUndo << ", redo " << state.canRedo << ", names " << state.openName.toStdString() << " "
+         << state.saveName.toStdString() << ", clipboard " << state.clipboard.size() << " units";
+}
+
+class MemoryFailure : public test::FormTest {
+public:
+    MemoryFailure() {
+        form.OpenDialog1.setFileName(folder.filePath("before.htm"));
+        form.SaveDialog1.setFileName(folder.filePath("before.htm"));
+        memo()->replaceWholeText(html(2 * kMiB));
+        memo()->editByUser(5, 0, "x");  // an edit to undo
+        memo()->setCaret(10, 20);
+    }
+
+    TMemo* memo() { return form.ui.Memo1; }
+    BoxState state() {
+        return {memo()->wholeText(), memo()->buffer().anchor(), memo()->buffer().caret(), memo()->canUndo(),
+                memo()->canRedo(), form.OpenDialog1.fileName(), form.SaveDialog1.fileName(),
+                QApplication::clipboard()->text()};
+    }
+    void press(QAbstractButton* button) { click(button); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(memo(), key, modifiers);
+        QApplication::processEvents();  // the key's failure is shown from an event of its own
+    }
+
+protected:
+    QTemporaryDir folder;
+};
+
+struct FailureCase {
+    std::string name;
+    // Run with the memory the machine has: makes what the command needs.
+    std::function<void(MemoryFailure&, TForm1&, const QString& folder)> prepare;
+    std::function<void(MemoryFailure&, TForm1&, const QString& folder)> command;
+};
+
+class FailedCommands : public MemoryFailure, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailedCommands, ShowTheMessageAndChangeNothing) {
+    const QString where = folder.path();
+    GetParam().prepare(*this, form, where);
+    const BoxState before = state();
+    std::optional<test::MessageBoxSeen> box;
+    {
+        // Room for a megabyte beside the margin: less than any command
+        // needs for a text of two.
+        const test::FixedMemory little(kMemoryMargin + kMiB);
+        box = test::answeringMessageBox([&] { GetParam().command(*this, form, where); });
+    }
+    ASSERT_TRUE(box.has_value()) << "no message";
+    EXPECT_EQ(box->text, "Text exceeds memo capacity.");
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_EQ(state(), before);
+
+    // The history is the one from before, not merely as long.
+    if (before.canUndo) {
+        const std::string text = memo()->wholeText();
+        memo()->undo();
+        EXPECT_NE(memo()->wholeText(), text) << "the undo step was lost";
+        memo()->redo();
+        EXPECT_EQ(memo()->wholeText(), text);
+    }
+}
+
+void nothing(MemoryFailure&, TForm1&, const QString&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemoryFailure, FailedCommands,
+    testing::Values(
+        FailureCase{"Paste",
+                    [](MemoryFailure&, TForm1&, const QString&) {
+                        QApplication::clipboard()->setText(QString::fromStdString(html(3 * kMiB)));
+                    },
+                    [](MemoryFailure& test, TForm1& form, const QString&) { test.press(form.ui.Button4); }},
+        FailureCase{"PasteKey",
+                    [](MemoryFailure&, TForm1&, const QString&) {
+                        QApplication::clipboard()->setText(QString::fromStdString(html(3 * kMiB)));
+                    },
+                    [](MemoryFailure& test, TForm1&, const QString&) { test.key(Qt::Key_V, Qt::ControlModifier); }},
+        FailureCase{"Load",
+                    [](MemoryFailure&, TForm1&, const QString& folder) {
+                        std::ofstream((folder + "/large.htm").toStdString(), std::ios::binary) << html(3 * kMiB);
+                    },
+                    [](MemoryFailure& test, TForm1& form, const QString& folder) {
+                        test::answeringFileDialog([&] { test.press(form.ui.Button1); }, folder + "/large.htm");
+                    }},
+        FailureCase{"Join", nothing,
+                    [](MemoryFailure& test, TForm1& form, const QString&) { test.press(form.ui.Button2); }},
+        FailureCase{"Copy", nothing,
+                    [](MemoryFailure& test, TForm1& form, const QString&) { test.press(form.ui.Button5); }},
+        FailureCase{"CopyKey",
+                    [](MemoryFailure& test, TForm1&, const QString&) {
+                        test.memo()->setCaret(0, test.memo()->byteCount());
+                    },
+                    [](MemoryFailure& test, TForm1&, const QString&) { test.key(Qt::Key_C, Qt::ControlModifier); }},
+        FailureCase{"CutKey",
+                    [](MemoryFailure& test, TForm1&, const QString&) {
+                        test.memo()->setCaret(0, test.memo()->byteCount());
+                    },
+                    [](MemoryFailure& test, TForm1&, const QString&) { test.key(Qt::Key_X, Qt::ControlModifier); }},
+        // The undo puts back two megabytes that were cut.
+        FailureCase{"Undo",
+                    [](MemoryFailure& test, TForm1&, const QString&) {
+                        test.memo()->setCaret(10, test.memo()->byteCount() - 10);
+                        test.memo()->deleteSelection();
+                    },
+                    [](MemoryFailure& test, TForm1&, const QString&) { test.key(Qt::Key_Z, Qt::ControlModifier); }},
+        // The redo puts back two megabytes typed in that were undone.
+        FailureCase{"Redo",
+                    [](MemoryFailure& test, TForm1&, const QString&) {
+                        test.memo()->editByUser(0, 0, html(2 * kMiB));
+                        test.memo()->undo();
+                    },
+                    [](MemoryFailure& test, TForm1&, const QString&) {
+                        test.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                    }}),
+    caseName<FailureCase>);
+
+}  // namespace
+}  // namespace nobr
