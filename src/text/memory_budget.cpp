@@ -104,20 +104,31 @@ const MemorySource* current = &theMachine;
 }  // namespace
 
 // The peak of each use, in copies of its text above what the program held
-// before it, as nobr_window_bench measured it at 16 and 256 MiB of HTML,
-// rounded up, with a copy's room to spare where the two sizes differ.
+// before it, as nobr_window_bench measured it on HTML (`nobr_window_bench
+// peaks`), rounded up to the next quarter above the larger of the two sizes:
+//
+//            paste  load  join  copy   cut  undo  redo  Ctrl+V
+//   16 MiB    2.01  3.00  1.98  2.16  2.84  0.99  1.02    3.05
+//  256 MiB    2.01  2.01  1.97  1.88  2.85  0.99  1.01    3.04
+//
+// The bench runs offscreen, where the clipboard stays in the program. On a
+// desktop, the clipboard's text arrives from the other program before the
+// paste is checked, so its copies are in the figures the check reads; but a
+// copy is handed over later, as UTF-8 made inside Qt, one more copy that
+// copy and cut count here. Ctrl+V's figure holds the pasted text kept for
+// undo, which the check counts apart (EditHistory::apply).
 double memoryPeak(MemoryUse use) {
     switch (use) {
-    case MemoryUse::Load: return 4.0;
-    case MemoryUse::Paste: return 4.0;
-    case MemoryUse::Join: return 3.0;
-    case MemoryUse::Copy: return 4.0;
-    case MemoryUse::Cut: return 5.0;
-    case MemoryUse::Undo: return 3.0;
-    case MemoryUse::Redo: return 3.0;
-    case MemoryUse::Edit: return 4.0;
+    case MemoryUse::Load: return 3.25;
+    case MemoryUse::Paste: return 2.25;
+    case MemoryUse::Join: return 2.25;
+    case MemoryUse::Copy: return 2.25 + 1;
+    case MemoryUse::Cut: return 3.0 + 1;
+    case MemoryUse::Undo: return 1.25;
+    case MemoryUse::Redo: return 1.25;
+    case MemoryUse::Edit: return 3.25 - 1;
     }
-    return 4.0;
+    return 3.25;
 }
 
 std::optional<std::size_t> memAvailableIn(std::string_view meminfo) {
