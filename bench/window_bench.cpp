@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "text/memory_budget.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -134,6 +135,14 @@ void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB)
                     load, join, copy, cut, undo, redo, ctrlV);
         std::fflush(stdout);
     }
+    // What one check costs: the machine's figures, read anew.
+    const nobr::SystemMemory machine;
+    volatile std::size_t lastRead = 0;
+    const double reads = seconds([&] {
+        for (int i = 0; i < 1000; ++i) lastRead = machine.available().value_or(0);
+    });
+    std::printf("one check's reading of the memory there is (MemAvailable, cgroups, address space): %.0f us\n",
+                reads * 1e3);
 }
 
 double trSeconds(const QString& file) {

@@ -8,6 +8,8 @@
 
 #include <fstream>
 #include <functional>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "case_name.h"
@@ -75,33 +77,54 @@ struct FailureCase {
     std::function<void(MemoryFailure&, TForm1&, const QString& folder)> command;
 };
 
-class FailedCommands : public MemoryFailure, public testing::WithParamInterface<FailureCase> {};
+// Memory that runs out at the first check, as an allocation that fails.
+class NoMemoryLeft final : public MemorySource {
+public:
+    NoMemoryLeft() : before_(setMemorySource(this)) {}
+    ~NoMemoryLeft() override { setMemorySource(before_); }
+    std::optional<std::size_t> available() const override { throw std::bad_alloc(); }
 
-TEST_P(FailedCommands, ShowTheMessageAndChangeNothing) {
-    const QString where = folder.path();
-    GetParam().prepare(*this, form, where);
-    const BoxState before = state();
-    std::optional<test::MessageBoxSeen> box;
-    {
-        // Room for a megabyte beside the margin: less than any command
-        // needs for a text of two.
-        const test::FixedMemory little(kMemoryMargin + kMiB);
-        box = test::answeringMessageBox([&] { GetParam().command(*this, form, where); });
-    }
-    ASSERT_TRUE(box.has_value()) << "no message";
-    EXPECT_EQ(box->text, "Text exceeds memo capacity.");
-    EXPECT_EQ(box->icon, QMessageBox::Critical);
-    EXPECT_EQ(state(), before);
+private:
+    const MemorySource* before_;
+};
 
-    // The history is the one from before, not merely as long.
-    if (before.canUndo) {
-        const std::string text = memo()->wholeText();
-        memo()->undo();
-        EXPECT_NE(memo()->wholeText(), text) << "the undo step was lost";
-        memo()->redo();
-        EXPECT_EQ(memo()->wholeText(), text);
+class FailedCommands : public MemoryFailure, public testing::WithParamInterface<FailureCase> {
+protected:
+    // Runs the command with `Memory` set, and checks that it showed
+    // `message` and changed nothing.
+    template <class Memory, class... Size>
+    void failsWith(const QString& message, Size... size) {
+        const QString where = folder.path();
+        GetParam().prepare(*this, form, where);
+        const BoxState before = state();
+        std::optional<test::MessageBoxSeen> box;
+        {
+            const Memory memory(size...);
+            box = test::answeringMessageBox([&] { GetParam().command(*this, form, where); });
+        }
+        ASSERT_TRUE(box.has_value()) << "no message";
+        EXPECT_EQ(box->text, message);
+        EXPECT_EQ(box->icon, QMessageBox::Critical);
+        EXPECT_EQ(state(), before);
+
+        // The history is the one from before, not merely as long.
+        if (before.canUndo) {
+            const std::string text = memo()->wholeText();
+            memo()->undo();
+            EXPECT_NE(memo()->wholeText(), text) << "the undo step was lost";
+            memo()->redo();
+            EXPECT_EQ(memo()->wholeText(), text);
+        }
     }
+};
+
+// Room for a megabyte beside the margin: less than any command needs for a
+// text of two.
+TEST_P(FailedCommands, BeyondCapacityShowTheMessageAndChangeNothing) {
+    failsWith<test::FixedMemory>("Text exceeds memo capacity.", kMemoryMargin + kMiB);
 }
+
+TEST_P(FailedCommands, OutOfMemoryShowTheMessageAndChangeNothing) { failsWith<NoMemoryLeft>("Out of memory."); }
 
 void nothing(MemoryFailure&, TForm1&, const QString&) {}
 
