@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <ostream>
 #include <optional>
 #include <string>
 
@@ -76,6 +77,8 @@ struct FailureCase {
     std::function<void(MemoryFailure&, TForm1&, const QString& folder)> prepare;
     std::function<void(MemoryFailure&, TForm1&, const QString& folder)> command;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 // Memory that runs out at the first check, as an allocation that fails.
 class NoMemoryLeft final : public MemorySource {
