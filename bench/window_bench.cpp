@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -113,7 +114,8 @@ void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB)
         const double copy = peakCopies(size, [&] { form.Button5Click(form.ui.Button5), shown(form); });
         QApplication::clipboard()->clear();
         memo->clear();
-        const double load = peakCopies(size, [&] { form.openFile(file), shown(form); });
+        const std::string fileName = QFile::encodeName(file).toStdString();
+        const double load = peakCopies(size, [&] { form.openFile(fileName), shown(form); });
         memo->replaceWholeText(html);
         const double join = peakCopies(size, [&] { form.Button2Click(form.ui.Button2), shown(form); });
         memo->selectAll();

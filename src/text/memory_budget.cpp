@@ -13,6 +13,7 @@ namespace nobr {
 namespace {
 
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kNoV1Limit = std::size_t{1} << 62;
 
 std::optional<std::string> fileText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -39,8 +40,11 @@ std::size_t roomUpTo(const std::filesystem::path& top, std::filesystem::path fol
                      const char* usageName) {
     std::size_t room = kNoLimit;
     for (;;) {
+        // cgroup v1 says "no limit" with a number near 2^63; the usage, which
+        // costs the kernel a sum to tell, is read only under a real limit.
         const std::optional<std::size_t> limit = numberIn(folder / limitName);
-        if (limit) room = std::min(room, *limit - std::min(*limit, numberIn(folder / usageName).value_or(0)));
+        if (limit && *limit < kNoV1Limit)
+            room = std::min(room, *limit - std::min(*limit, numberIn(folder / usageName).value_or(0)));
         if (folder == top || !folder.has_relative_path() || folder.parent_path() == folder) break;
         folder = folder.parent_path();
     }

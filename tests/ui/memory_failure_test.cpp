@@ -35,21 +35,22 @@ struct BoxState {
     std::string text;
     std::size_t anchor, caret;
     bool canUndo, canRedo;
-    QString openName, saveName, clipboard;
+    std::string openName, saveName;
+    QString clipboard;
     friend bool operator==(const BoxState&, const BoxState&) = default;
 };
 
 void PrintTo(const BoxState& state, std::ostream* out) {
     *out << state.text.size() << " bytes, selection " << state.anchor << "-" << state.caret << ", undo "
-         << state.canUndo << ", redo " << state.canRedo << ", names " << state.openName.toStdString() << " "
-         << state.saveName.toStdString() << ", clipboard " << state.clipboard.size() << " units";
+         << state.canUndo << ", redo " << state.canRedo << ", names " << state.openName << " " << state.saveName
+         << ", clipboard " << state.clipboard.size() << " units";
 }
 
 class MemoryFailure : public test::FormTest {
 public:
     MemoryFailure() {
-        form.OpenDialog1.setFileName(folder.filePath("before.htm"));
-        form.SaveDialog1.setFileName(folder.filePath("before.htm"));
+        form.OpenDialog1.setFileName(folder.filePath("before.htm").toStdString());
+        form.SaveDialog1.setFileName(folder.filePath("before.htm").toStdString());
         memo()->replaceWholeText(html(2 * kMiB));
         memo()->editByUser(5, 0, "x");  // an edit to undo
         memo()->setCaret(10, 20);
