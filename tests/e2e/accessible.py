@@ -6,6 +6,7 @@ Usage:
   accessible.py PID press BUTTON   presses the button named BUTTON, in
                                    whichever of the program's windows shows it
   accessible.py PID focus BUTTON   gives that button the keyboard focus
+  accessible.py PID fill NAME TEXT puts TEXT into the text field named NAME
   accessible.py PID windows        prints each open window: role, then name
   accessible.py PID active         waits until one of its windows is active
   accessible.py PID alert          waits for a message box and prints its
@@ -81,6 +82,19 @@ def act(app, name, action):
     Atspi.Action.do_action(button, actions.index(action))
 
 
+def fill(app, name, text):
+    def find():
+        for window in windows(app):
+            for node in descendants(window):
+                if node.get_role() == Atspi.Role.TEXT and node.get_name() == name \
+                        and node.get_state_set().contains(Atspi.StateType.EDITABLE):
+                    return node
+        return None
+    field = wait_for(f"text field {name!r}", find)
+    if not Atspi.EditableText.set_text_contents(field, text):
+        fail(f"the text field {name!r} refused the text")
+
+
 def alert(app):
     box = wait_for("message box", lambda: next(
         (window for window in windows(app) if window.get_role() == Atspi.Role.ALERT), None))
@@ -101,6 +115,8 @@ def main():
     elif command == "windows":
         for window in windows(app):
             print(window.get_role_name(), window.get_name())
+    elif command == "fill" and len(sys.argv) == 5:
+        fill(app, sys.argv[3], sys.argv[4])
     elif command == "active":
         wait_for("active window", lambda: next(
             (window for window in windows(app) if window.get_state_set().contains(Atspi.StateType.ACTIVE)), None))

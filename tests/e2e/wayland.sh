@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program on a Wayland desktop: weston (its X11 backend, inside the
 # test's own X server, which gives it a keyboard and a pointer) with nobr as
-# a native Wayland client. A missing file named on the command line shows
-# the failure box as a child of the window, and the window goes on: text
+# a native Wayland client. A missing file named on the command line, and
+# one named in the load dialog, show the failure box as a child of the
+# window, and the window goes on: text
 # copied with wl-copy is pasted and joined, and wl-paste reads back the
 # joined line. Wayland lets no program put input into another's windows:
 # the test finds the box and the buttons over the accessibility bus, as
@@ -52,26 +53,36 @@ env QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WAYLAND_DEBUG=cli
   "$nobr" "$missing" 2>"$work/protocol.log" &
 pid=$!
 
-box=$(accessible alert)
-[ "$box" = "nobr"$'\n'"Cannot open file $missing." ] || fail "the failure box reads: $box"
-# The compositor learns which window the box belongs to only from the
-# parent the box's window names.
-parent_of_box=$(awk '
-  /xdg_toplevel@[0-9]+\.set_title\("nobr"\)/ { match($0, /xdg_toplevel@[0-9]+/); box = substr($0, RSTART, RLENGTH) }
-  /xdg_toplevel@[0-9]+\.set_title\(".*Quorvane/ { match($0, /xdg_toplevel@[0-9]+/); window = substr($0, RSTART, RLENGTH) }
-  /xdg_toplevel@[0-9]+\.set_parent\(/ { match($0, /xdg_toplevel@[0-9]+/); child = substr($0, RSTART, RLENGTH)
-                                        match($0, /\(xdg_toplevel@[0-9]+\)/); parent[child] = substr($0, RSTART + 1, RLENGTH - 2) }
-  END { print (box == "" ? "no box" : (parent[box] == "" ? "none" : (parent[box] == window ? "the window" : parent[box]))) }
-' "$work/protocol.log")
-[ "$parent_of_box" = "the window" ] || fail "the failure box's parent is $parent_of_box, not the window"
+# The compositor learns which window a box belongs to only from the parent
+# the box's own window names: each failure box must name the main window.
+expect_failure_box() {  # the message
+  local box parent
+  box=$(accessible alert)
+  [ "$box" = "nobr"$'\n'"$1" ] || fail "the failure box reads: $box"
+  parent=$(awk '
+    /get_toplevel\(new id xdg_toplevel@/ { match($0, /xdg_toplevel@[0-9]+\)/); delete parent[substr($0, RSTART, RLENGTH - 1)] }
+    /xdg_toplevel@[0-9]+\.set_title\("nobr"\)/ { match($0, /xdg_toplevel@[0-9]+/); box = substr($0, RSTART, RLENGTH) }
+    /xdg_toplevel@[0-9]+\.set_title\(".*Quorvane/ { match($0, /xdg_toplevel@[0-9]+/); window = substr($0, RSTART, RLENGTH) }
+    /xdg_toplevel@[0-9]+\.set_parent\(/ { match($0, /xdg_toplevel@[0-9]+/); child = substr($0, RSTART, RLENGTH)
+                                          match($0, /\(xdg_toplevel@[0-9]+\)/); parent[child] = substr($0, RSTART + 1, RLENGTH - 2) }
+    END { print (box == "" ? "no box" : (parent[box] == "" ? "none" : (parent[box] == window ? "the window" : parent[box]))) }
+  ' "$work/protocol.log")
+  [ "$parent" = "the window" ] || fail "the failure box for \"$1\" has as parent $parent, not the window"
+  accessible press OK
+  for _ in $(seq 50); do
+    accessible windows | grep -q '^alert' || break
+    sleep 0.1
+  done
+  accessible windows | grep -q '^alert' && fail "the failure box did not close"
+  still_running
+}
+expect_failure_box "Cannot open file $missing."
 
-accessible press OK
-for _ in $(seq 50); do
-  accessible windows | grep -q '^alert' || break
-  sleep 0.1
-done
-accessible windows | grep -q '^alert' && fail "the failure box did not close"
-still_running
+# The same for a name typed into the load dialog.
+accessible press 讀入Html檔
+accessible fill "File name:" "$work/also-missing.html"
+accessible press Open
+expect_failure_box "Cannot open file $work/also-missing.html."
 
 # The clipboard: wl-copy serves it until another program takes it over; it
 # stays in the foreground so that it is stopped with the test.
