@@ -3,9 +3,8 @@
 # test's own X server, which gives it a keyboard and a pointer) with nobr as
 # a native Wayland client. A missing file named on the command line, and
 # one named in the load dialog, show the failure box as a child of the
-# window, and the window goes on: text
-# copied with wl-copy is pasted and joined, and wl-paste reads back the
-# joined line. Wayland lets no program put input into another's windows:
+# window, and the window goes on: text copied with wl-copy is pasted and
+# joined, and wl-paste reads back the joined line. Wayland lets no program put input into another's windows:
 # the test finds the box and the buttons over the accessibility bus, as
 # assistive technology does, and presses a button with a real Space typed
 # into the compositor once the focus is on it.
