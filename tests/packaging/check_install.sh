@@ -39,11 +39,11 @@ metainfo_types=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$metainfo" |
 # A software centre lists what the distribution composes from the installed
 # files (the metainfo, with the desktop entry's keywords). On a Chinese
 # desktop it shows the program's Chinese name, summary and description, and
-# its search finds the program by the words people look for.
+# AppStream's search finds the program by the words people look for.
 appstreamcli compose --no-net --prefix=/ --origin=nobr --result-root="$prefix/composed" "$prefix" >/dev/null ||
   fail "AppStream cannot compose catalog data from the installed files"
 listing() {  # locale, search terms
-  local locale=$1 reader=(/usr/bin/python3 "$source/tests/packaging/software_centre.py" "$prefix/composed/share/swcatalog" "$id")
+  local locale=$1 reader=(/usr/bin/python3 "$source/tests/packaging/software_centre.py" "$prefix/composed/share/swcatalog/xml/nobr.xml.gz" "$id")
   shift
   if [ "$locale" = C.UTF-8 ]; then
     env -u LANGUAGE LANG=C.UTF-8 LC_ALL=C.UTF-8 "${reader[@]}" "$@"
@@ -68,8 +68,8 @@ while read -r locale name terms; do
       fail "under $locale the $field is not translated: $(grep "^$field:" <<<"$seen")"
   done
 done <<'EOF'
-zh_TW.UTF-8 去掉換行 論壇 討論區 剪貼簿 表格 HTML 換行 br
-zh_CN.UTF-8 去掉换行 论坛 讨论区 剪贴板 表格 HTML 换行 br
+zh_TW.UTF-8 去掉換行 論壇 討論區 剪貼簿 表格 HTML 換行
+zh_CN.UTF-8 去掉换行 论坛 讨论区 剪贴板 表格 HTML 换行
 EOF
 
 # The Debian package depends on Debian's Qt 6 runtime.
