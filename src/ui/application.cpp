@@ -30,11 +30,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
         installTranslator(&qtTexts_);
 }
 
-// The window a failure box stands over: the active one or, while none of the
-// program's is active (a file named on the command line fails before the
-// window manager has activated the window), its open main window.
+// The window a failure box stands over: always the open main window, whichever
+// window is active, or none yet (a file named on the command line fails before
+// the window is activated). Wayland places the box over the window only as the
+// window's child; file dialogs and boxes are dialogs, not main windows.
 QWidget* TApplication::failureOwner() {
-    if (QWidget* active = activeWindow()) return active;
     for (QWidget* window : topLevelWidgets())
         if (window->isVisible() && window->windowType() == Qt::Window) return window;
     return nullptr;

@@ -10,9 +10,9 @@ QString failureText(const QString& message) {
     return message + u'.';
 }
 
-void showFailure(const QString& message, QWidget* parent) {
+void showFailure(const QString& message, QWidget* window) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), failureText(message),
-                    QMessageBox::Ok, parent);
+                    QMessageBox::Ok, window);
     box.exec();
 }
 

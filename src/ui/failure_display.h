@@ -11,7 +11,8 @@ namespace nobr {
 QString failureText(const QString& message);
 
 // A modal box with an error icon and one OK button, captioned with the
-// application's name.
-void showFailure(const QString& message, QWidget* parent = nullptr);
+// application's name, as a child of `window`: a Wayland compositor learns
+// which window a box belongs to only from its parent.
+void showFailure(const QString& message, QWidget* window);
 
 }  // namespace nobr

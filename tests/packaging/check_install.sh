@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Validates the desktop entry and the AppStream metainfo, installs into a
-# scratch prefix, checks that everything they name is where they say, and
-# has Debian's own checker look at the package.
+# scratch prefix, checks that everything they name is where they say and
+# that a software centre lists the program in Chinese, and has Debian's own
+# checker look at the package.
 set -euo pipefail
 build=$1
 source=$2
@@ -34,6 +35,42 @@ metainfo_types=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$metainfo" |
 [ -n "$entry_types" ] || fail "the desktop entry opens no file type"
 [ "$entry_types" = "$metainfo_types" ] ||
   fail "desktop entry opens [$entry_types], metainfo declares [$metainfo_types]"
+
+# A software centre lists what the distribution composes from the installed
+# files (the metainfo, with the desktop entry's keywords). On a Chinese
+# desktop it shows the program's Chinese name, summary and description, and
+# AppStream's search finds the program by the words people look for.
+appstreamcli compose --no-net --prefix=/ --origin=nobr --result-root="$prefix/composed" "$prefix" >/dev/null ||
+  fail "AppStream cannot compose catalog data from the installed files"
+listing() {  # locale, search terms
+  local locale=$1 reader=(/usr/bin/python3 "$source/tests/packaging/software_centre.py" "$prefix/composed/share/swcatalog/xml/nobr.xml.gz" "$id")
+  shift
+  if [ "$locale" = C.UTF-8 ]; then
+    env -u LANGUAGE LANG=C.UTF-8 LC_ALL=C.UTF-8 "${reader[@]}" "$@"
+  else
+    "$source/tests/l10n/with-locale" "$locale" "${reader[@]}" "$@"
+  fi
+}
+expect_listing() {  # what the listing shows, locale, name
+  grep -qxF "name: $3" <<<"$1" || fail "under $2 the software centre lists: $1"
+  local unlisted
+  unlisted=$(grep ': not listed$' <<<"$1" || true)
+  [ -z "$unlisted" ] || fail "under $2 the software centre's search misses the program: $unlisted"
+}
+english=$(listing C.UTF-8 HTML forum clipboard table br)
+expect_listing "$english" C.UTF-8 nobr
+while read -r locale name terms; do
+  # shellcheck disable=SC2086  # each term is a word of its own
+  seen=$(listing "$locale" $terms)
+  expect_listing "$seen" "$locale" "$name"
+  for field in summary description; do
+    [ "$(grep "^$field:" <<<"$seen")" != "$(grep "^$field:" <<<"$english")" ] ||
+      fail "under $locale the $field is not translated: $(grep "^$field:" <<<"$seen")"
+  done
+done <<'EOF'
+zh_TW.UTF-8 去掉換行 論壇 討論區 剪貼簿 表格 HTML 換行
+zh_CN.UTF-8 去掉换行 论坛 讨论区 剪贴板 表格 HTML 换行
+EOF
 
 # The Debian package depends on Debian's Qt 6 runtime.
 (cd "$build" && cpack -G DEB -B "$prefix/deb" >/dev/null)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QDialog>
 #include <QScreen>
 
+#include "ui/command_error.h"
 #include "ui/failure_display.h"
 #include "ui/form_fixture.h"
 #include "ui/ui_test_support.h"
@@ -146,6 +148,26 @@ TEST_F(FormTest, AFailureIsShownInAnErrorBoxAndTheWindowGoesOn) {
     form.ui.Memo1->replaceWholeText("a\r\nb");
     click(form.ui.Button2);
     EXPECT_EQ(text(), "ab\r\n");
+}
+
+// Wayland places a box only by the window it is a child of: every failure
+// box is the main window's child, whichever window was active.
+TEST_F(FormTest, EveryFailureBoxIsAChildOfTheWindow) {
+    const QString missing = QDir::temp().absoluteFilePath("nobr-no-such-file.htm");
+    const auto afterTheLoadDialog = test::answeringMessageBox(
+        [&] { test::answeringFileDialog([&] { click(form.ui.Button1); }, missing); });
+    ASSERT_TRUE(afterTheLoadDialog.has_value());
+    EXPECT_EQ(afterTheLoadDialog->window, &form);
+
+    QDialog otherWindow;
+    otherWindow.show();
+    otherWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&otherWindow));
+    QObject::connect(form.ui.Button5, &QPushButton::clicked, &form,
+                     [] { throw CommandError(QStringLiteral("Stream write error")); });
+    const auto whileAnotherIsActive = test::answeringMessageBox([&] { click(form.ui.Button5); });
+    ASSERT_TRUE(whileAnotherIsActive.has_value());
+    EXPECT_EQ(whileAnotherIsActive->window, &form);
 }
 
 TEST_F(FormTest, RunningOutOfMemoryIsShownAsSuch) {

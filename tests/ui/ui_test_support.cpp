@@ -36,7 +36,7 @@ std::unique_ptr<QTimer> answerWhenModalOpens(std::function<void(W*)> answer) {
 std::optional<MessageBoxSeen> answeringMessageBox(const std::function<void()>& action) {
     std::optional<MessageBoxSeen> seen;
     const auto answering = answerWhenModalOpens<QMessageBox>([&](QMessageBox* box) {
-        seen = MessageBoxSeen{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        seen = MessageBoxSeen{box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget()};
         box->button(QMessageBox::Ok)->click();
     });
     action();

@@ -19,6 +19,7 @@ struct MessageBoxSeen {
     QString text;
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
+    const QWidget* window;  // the window the box is a child of, if any
 };
 
 // Runs `action`; the first message box it opens is read and closed with OK.
