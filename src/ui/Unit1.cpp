@@ -29,6 +29,8 @@ TForm1::TForm1(const CodePage& page, QWidget* parent)
     // own: a failure then reaches the failure box like any command's,
     // instead of leaving the text box's own drop handling half done.
     connect(ui.Memo1, &TMemo::fileDropped, this, &TForm1::Memo1FileDrop, Qt::QueuedConnection);
+    // The same for the HTML paste chosen from the box's menu.
+    connect(ui.Memo1, &TMemo::htmlPasteChosen, this, &TForm1::Memo1PasteHtml, Qt::QueuedConnection);
 }
 
 void TForm1::Button1Click(QObject* sender) {
@@ -78,7 +80,17 @@ void TForm1::Button3Click(QObject*) {
 
 void TForm1::Button4Click(QObject*) {
     BusyCursor busy;
-    std::string text = ui.Memo1->clipboardBytes();
+    paste(ui.Memo1->clipboardBytes());
+}
+
+void TForm1::Memo1PasteHtml() {
+    BusyCursor busy;
+    paste(ui.Memo1->clipboardHtmlBytes());
+}
+
+// Text from the clipboard, joined in place of the box's: the paste
+// command's steps, whichever of the clipboard's flavours it comes from.
+void TForm1::paste(std::string text) {
     ui.Memo1->requireRoomFor(text.size(), MemoryUse::Paste);
     showJoined(std::move(text));
 }

@@ -26,6 +26,7 @@ public:
     void Button4Click(QObject* sender);  // paste, then join
     void Button5Click(QObject* sender);  // copy everything
     void Memo1FileDrop(const std::string& path);  // load a dropped file, then join it
+    void Memo1PasteHtml();  // paste the clipboard's HTML, then join
     // Loads `path` (the bytes that name the file) as the load command loads
     // the file chosen in its dialog: what a file dropped on the box, or
     // named on the command line, goes through.
@@ -38,6 +39,7 @@ public:
 private:
     void load(const std::string& path, QObject* sender);
     void showJoined(std::string text);
+    void paste(std::string text);
 
     FileNameCodec fileNames_;  // the locale's, for names in messages
 };

@@ -16,6 +16,7 @@
 #include "text/characters.h"
 #include "text/line_breaks.h"
 #include "ui/busy_cursor.h"
+#include "ui/clipboard_html.h"
 #include "ui/file_name.h"
 #include "ui/memo_accessible.h"
 #include "ui/memo_caret_moves.h"
@@ -118,11 +119,27 @@ void TMemo::replaceSelection(std::string_view text) {
     commandChanged(selected.start, selected.length, buffer_.byteCount() + selected.length - before);
 }
 
+namespace {
+
+QString clipboardHtml() {
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    return offered ? offered->html() : QString();
+}
+
+}  // namespace
+
 std::string TMemo::clipboardBytes() const {
     // Text on the clipboard here breaks its lines with LF, CR LF or CR; each
     // becomes a line break of the box, as when a file is read. The
     // clipboard's UTF-16 copy goes before the line breaks are made.
     const std::string bytes = codec_.fromText(QGuiApplication::clipboard()->text());
+    return normaliseLineBreaks(bytes, page_);
+}
+
+std::string TMemo::clipboardHtmlBytes() const {
+    // Qt has already read the HTML in the charset its source declared. Its
+    // UTF-16 copy goes before the line breaks are made, as the text's does.
+    const std::string bytes = codec_.fromText(clipboardHtmlToPaste(clipboardHtml()));
     return normaliseLineBreaks(bytes, page_);
 }
 

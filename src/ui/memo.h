@@ -77,6 +77,10 @@ public:
     void copyToClipboard() const;
     // The bytes of the clipboard's text, as the box takes pasted text.
     std::string clipboardBytes() const;
+    // The same of the part of the clipboard's HTML that was copied
+    // (clipboard_html.h): what a spreadsheet or a browser offers beside its
+    // tab-separated text.
+    std::string clipboardHtmlBytes() const;
 
     bool hideSelection() const { return hideSelection_; }
     void setHideSelection(bool hide);
@@ -110,6 +114,9 @@ public:
 signals:
     // One local file was dropped on the box; `path` is the bytes that name it.
     void fileDropped(const std::string& path);
+    // The user chose to paste the clipboard's HTML from the box's menu: the
+    // window pastes it as its paste command pastes text.
+    void htmlPasteChosen();
     // After any change of the bytes: [from, from + removedBytes) became
     // insertedBytes bytes.
     void textEdited(std::size_t from, std::size_t removedBytes, std::size_t insertedBytes);

@@ -51,6 +51,11 @@ QMenu* createMemoContextMenu(TMemo& memo, QWidget* parent) {
     addEntry(menu, memo, entryText("&Copy", QKeySequence::Copy), "edit-copy", selected, [](TMemo& m) { m.copy(); });
     addEntry(menu, memo, entryText("&Paste", QKeySequence::Paste), "edit-paste", clipboard && clipboard->hasText(),
              [](TMemo& m) { m.paste(); });
+    // A spreadsheet's or a web page's table as its HTML, not as the
+    // tab-separated text that the paste command takes. The window does it,
+    // as a command of its own once the menu is closed.
+    addEntry(menu, memo, QString::fromUtf8("貼上表格的 HTML(&H)"), "edit-paste-html", clipboard && clipboard->hasHtml(),
+             [](TMemo& m) { emit m.htmlPasteChosen(); });
     addEntry(menu, memo, entryText("Delete"), "edit-delete", selected, [](TMemo& m) { m.deleteSelection(); });
     menu->addSeparator();
     addEntry(menu, memo, entryText("Select All", QKeySequence::SelectAll), "select-all",

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 
@@ -77,12 +79,14 @@ TEST_F(MemoContextMenu, OffersQtsOwnEntriesInTheUsersLanguage) {
         withShortcut(QString::fromUtf8("剪下(&T)"), QKeySequence::Cut),
         withShortcut(QString::fromUtf8("複製(&C)"), QKeySequence::Copy),
         withShortcut(QString::fromUtf8("貼上(&P)"), QKeySequence::Paste),
+        QString::fromUtf8("貼上表格的 HTML(&H)"),  // the program's own, whatever Qt's language
         QString::fromUtf8("刪除"),
         withShortcut(QString::fromUtf8("全選"), QKeySequence::SelectAll),
     };
     EXPECT_EQ(texts, expected);
-    // Nothing to undo or redo yet; a selection to cut, copy and delete.
-    EXPECT_EQ(enabled, (QList<bool>{false, false, true, true, true, true, true}));
+    // Nothing to undo or redo yet; a selection to cut, copy and delete; no
+    // HTML on the clipboard.
+    EXPECT_EQ(enabled, (QList<bool>{false, false, true, true, true, false, true, true}));
 }
 
 TEST_F(MemoContextMenu, EachEntryDoesWhatItSays) {
@@ -102,11 +106,19 @@ TEST_F(MemoContextMenu, EachEntryDoesWhatItSays) {
     EXPECT_EQ(QApplication::clipboard()->text(), "ab");
     choose(0);  // Undo
     EXPECT_EQ(memo.wholeText(), "abc");
-    choose(6);  // Select All
+    choose(7);  // Select All
     EXPECT_EQ(memo.selectedText(), "abc");
-    choose(5);  // Delete
+    choose(6);  // Delete
     EXPECT_EQ(memo.wholeText(), "");
     choose(4);  // Paste
+    EXPECT_EQ(memo.wholeText(), "ab");
+    // The HTML paste is the window's: the box only says it was chosen.
+    auto* html = new QMimeData;
+    html->setHtml(QStringLiteral("<b>x</b>"));
+    QApplication::clipboard()->setMimeData(html);
+    QSignalSpy chosen(&memo, &TMemo::htmlPasteChosen);
+    choose(5);
+    EXPECT_EQ(chosen.count(), 1);
     EXPECT_EQ(memo.wholeText(), "ab");
 }
 
