@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                  u"b"},
         HtmlCase{"StartWithoutEndTakesTheBody", u"<body><!--StartFragment-->a</body>", u"<!--StartFragment-->a"},
         HtmlCase{"BodyWithAttributesAndWhitespaceKept",
-                 u"<html><head><title>t</title></head><BODY LANG=\"zh-TW\" DIR=\"LTR\">\n<table>\n</table>\n</BODY>\n</html>\n",
+                 u"<html><head><title>t</title></head>"
+                 u"<BODY LANG=\"zh-TW\" DIR=\"LTR\">\n<table>\n</table>\n</BODY>\n</html>\n",
                  u"\n<table>\n</table>\n"},
         HtmlCase{"BodyWithoutItsEndTag", u"<body>\n<p>a", u"\n<p>a"},
         HtmlCase{"NotABodyTag", u"<bodyguard>a</bodyguard>", u"<bodyguard>a</bodyguard>"},
