@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -145,6 +146,19 @@ INSTANTIATE_TEST_SUITE_P(
                         QApplication::clipboard()->setText(QString::fromStdString(html(3 * kMiB)));
                     },
                     [](MemoryFailure& test, TForm1&, const QString&) { test.key(Qt::Key_V, Qt::ControlModifier); }},
+        // The HTML entry of the text box's menu, which hands the paste to
+        // the window through a queued signal.
+        FailureCase{"PasteHtml",
+                    [](MemoryFailure&, TForm1&, const QString&) {
+                        auto* table = new QMimeData;
+                        table->setHtml(QString::fromStdString(html(3 * kMiB)));
+                        table->setText(QStringLiteral("a\tb"));
+                        QApplication::clipboard()->setMimeData(table);
+                    },
+                    [](MemoryFailure& test, TForm1&, const QString&) {
+                        emit test.memo()->htmlPasteChosen();
+                        QApplication::processEvents();
+                    }},
         FailureCase{"Load",
                     [](MemoryFailure&, TForm1&, const QString& folder) {
                         std::ofstream((folder + "/large.htm").toStdString(), std::ios::binary) << html(3 * kMiB);
