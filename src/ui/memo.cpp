@@ -297,19 +297,23 @@ void TMemo::followCaret() {
     if (piece < top) top = piece;
     else if (piece >= top + shown) top = piece - shown + 1;
 
-    // Where the caret is drawn depends a little on what is in view (a run of
-    // the other direction is ordered within what is drawn): looked at again
-    // once the view has moved.
-    // Past the right edge the view goes as far as Qt's box lets its scroll
-    // bar go at a line's end: to the whole pixel that shows it in the margin.
-    const double width = std::max(1.0, view_.size.width() - 2 * MemoRenderer::kMargin);
+    // As Qt's box: a caret that goes out of view (into the margins is still
+    // in) is brought to the middle, as far as the widest line shown lets the
+    // view go, which puts a line's end at the right edge. Where the caret is
+    // drawn depends a little on what is in view (a run of the other
+    // direction is ordered within what is drawn): looked at again once the
+    // view has moved.
+    const double margin = MemoRenderer::kMargin;
     for (int look = 0; look < 2; ++look) {
         MemoView moved = view_;
         moved.topPiece = top;
         const double x = renderer_->xOf(caret, moved, preedit_ ? &*preedit_ : nullptr);
+        const double drawnAt = margin + x - view_.scrollX;
         double scrollX = view_.scrollX;
-        if (x < scrollX) scrollX = x;
-        else if (x > scrollX + width) scrollX = std::floor(x - width);
+        if (drawnAt < 0 || drawnAt > view_.size.width() - 1) {
+            const double room = std::floor(widestShown(top) + 2 * margin - view_.size.width());
+            scrollX = std::clamp(std::floor(margin + x) - view_.size.width() / 2, 0.0, std::max(0.0, room));
+        }
         scrollTo(top, scrollX);
     }
 }
@@ -560,12 +564,16 @@ void TMemo::autoScrollStep() {
     if (dropCaret_) dropCaret_ = renderer_->offsetAt(dragPoint_, view_);
 }
 
-double TMemo::roomAcross() const {
+double TMemo::widestShown(std::size_t topPiece) const {
     double widest = 0;
     const std::size_t shown = renderer_->linesShown(view_) + 1;
-    for (std::size_t piece = view_.topPiece; piece < std::min(buffer_.pieceCount(), view_.topPiece + shown); ++piece)
+    for (std::size_t piece = topPiece; piece < std::min(buffer_.pieceCount(), topPiece + shown); ++piece)
         widest = std::max(widest, geometry_->width(piece));
-    return std::max(0.0, widest - (view_.size.width() - 2 * MemoRenderer::kMargin - 1));
+    return widest;
+}
+
+double TMemo::roomAcross() const {
+    return std::max(0.0, widestShown(view_.topPiece) - (view_.size.width() - 2 * MemoRenderer::kMargin - 1));
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event) {

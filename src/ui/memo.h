@@ -152,6 +152,7 @@ private:
     void autoScrollStep();
     // How far the view may scroll across: no further than the widest line shown needs.
     double roomAcross() const;
+    double widestShown(std::size_t topPiece) const;
     void dragSelection();
     void dropSelection(std::size_t at, bool copy);
     void pastePrimarySelection(QPointF point);  // a click of the middle button

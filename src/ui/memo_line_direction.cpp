@@ -11,6 +11,8 @@
 namespace nobr {
 namespace {
 
+// Lines from this long have their answer remembered.
+constexpr std::size_t kRemembered = 16 * 1024;
 // A line is read this much at a time.
 constexpr std::size_t kWindow = std::size_t{1} << 16;
 // A change this near a line's strong character may change how the bytes
@@ -24,17 +26,22 @@ bool isAsciiLetter(unsigned char byte) { return (byte | 0x20) >= 'a' && (byte | 
 LineDirections::LineDirections(const TextBuffer& text, const ByteCodec& codec) : text_(text), codec_(codec) {}
 
 bool LineDirections::isRightToLeft(std::size_t piece) {
-    const std::size_t start = text_.pieceStart(piece);
+    const std::size_t start = text_.pieceStart(piece), end = text_.pieceEnd(piece);
+    // A short line costs little to read again; a text of millions of them
+    // would cost much to remember.
+    if (end - start < kRemembered) return read(start, end).rightToLeft;
     auto it = known_.find(start);
-    if (it == known_.end()) it = known_.emplace(start, read(start, text_.pieceEnd(piece))).first;
+    if (it == known_.end()) it = known_.emplace(start, read(start, end)).first;
     return it->second.rightToLeft;
 }
 
-LineDirections::Known LineDirections::read(std::size_t start, std::size_t end) {
+LineDirections::Known LineDirections::read(std::size_t start, std::size_t end) { return read(start, start, end); }
+
+LineDirections::Known LineDirections::read(std::size_t start, std::size_t from, std::size_t end) {
     // As QString::isRightToLeft: the first L, R or AL character outside an
     // isolate decides; bytes of no character count as neutral.
     int isolates = 0;
-    for (std::size_t at = start; at < end;) {
+    for (std::size_t at = from; at < end;) {
         std::size_t to = std::min(end, at + kWindow);
         if (to < end) to = std::max(characterStart(text_, to), nextCharacter(text_, at));
         window_.clear();
@@ -86,6 +93,15 @@ void LineDirections::textChanged(std::size_t from, std::size_t removed, std::siz
                                                        : start + known.length + kNear < from) {
             // Its deciding character, or the whole line, lies before the change.
             kept.emplace_hint(kept.end(), start, known);
+        } else if (known.strongAt == std::string::npos && start + kNear <= from &&
+                   from + removed + kNear <= start + known.length) {
+            // A line with no strong character before the change and none after
+            // it: only what the change brought in needs reading.
+            const std::size_t end = text_.pieceEnd(text_.pieceOf(start));
+            Known now = read(start, std::max(start, characterStart(text_, from - kNear)),
+                             std::min(end, from + inserted + kNear));
+            now.length = end - start;
+            kept.emplace_hint(kept.end(), start, now);
         }
     }
     known_ = std::move(kept);

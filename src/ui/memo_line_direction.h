@@ -12,10 +12,11 @@ class TextBuffer;
 // Which way each line runs, decided as Qt's text boxes decide it for a
 // paragraph: right to left when its first character of a strong direction
 // (outside isolates) is Hebrew, Arabic or the like, left to right otherwise,
-// an empty line or one of digits and punctuation only included. A line's
-// answer is kept until an edit reaches back to that character, so that a
-// long line is read once rather than at every paint; HTML finds its letter
-// within a byte or two ("<td").
+// an empty line or one of digits and punctuation only included. A long
+// line's answer is kept until an edit reaches back to that character, so
+// that it is read once rather than at every paint, and after an edit only
+// what the edit brought in is read; HTML finds its letter within a byte or
+// two ("<td").
 class LineDirections {
 public:
     LineDirections(const TextBuffer& text, const ByteCodec& codec);
@@ -32,6 +33,8 @@ private:
         bool rightToLeft;
     };
     Known read(std::size_t start, std::size_t end);
+    // Reads [from, end) of the line that starts at `start`.
+    Known read(std::size_t start, std::size_t from, std::size_t end);
 
     const TextBuffer& text_;
     const ByteCodec& codec_;

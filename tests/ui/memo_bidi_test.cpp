@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,9 @@ protected:
     int memoCaret() const {
         return int(QString::fromStdString(memo.wholeText().substr(0, memo.buffer().caret())).size());
     }
+    std::size_t bytesBefore(int units) const {
+        return QString::fromStdString(memo.wholeText()).left(units).toStdString().size();
+    }
     int memoCaretX() const { return memo.characterRect(memo.buffer().caret()).x(); }
     int plainCaretX() const { return plain.cursorRect().x(); }
 
@@ -71,7 +76,11 @@ protected:
             press(key);
             QTest::mouseClick(memo.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
             QTest::mouseClick(plain.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-            if (memoCaret() != plain.textCursor().position())
+            // Where two runs meet, either side's place is the same spot on
+            // screen; a pixel's rounding over a long line decides which.
+            const std::size_t qtPlace = bytesBefore(plain.textCursor().position());
+            if (memoCaret() != plain.textCursor().position() &&
+                std::abs(memo.characterRect(qtPlace).x() - memoCaretX()) > 1)
                 disagree += " x " + std::to_string(x) + ": " + std::to_string(memoCaret()) + " against " +
                             std::to_string(plain.textCursor().position()) + ";";
         }
@@ -131,6 +140,29 @@ TEST_F(MemoBidi, AnEditCanTurnALineRound) {
     plain.insertPlainText(QString::fromStdString(kHebrew + " "));
     EXPECT_NEAR(memoCaretX(), plainCaretX(), 1);
     EXPECT_EQ(clicksThatDisagree(Qt::Key_Home), "");
+}
+
+// A long line of digits and punctuation has no direction of its own until a
+// letter comes in; the box remembers a long line's answer and reads only
+// what an edit brings.
+TEST_F(MemoBidi, ALongLineWithoutLettersTurnsWithTheFirstLetterTypedIntoIt) {
+    const std::string digits = repeated("12,34;", 4000);
+    for (const std::string& letter : {kHebrew, std::string("abc")}) {
+        SCOPED_TRACE(letter);
+        load(digits);
+        press(Qt::Key_Home);
+        EXPECT_NEAR(memoCaretX(), plainCaretX(), 1);
+        memo.editByUser(600, 0, letter);
+        memo.setCaret(0, 0);
+        QTextCursor cursor = plain.textCursor();
+        cursor.setPosition(600);
+        cursor.insertText(QString::fromStdString(letter));
+        cursor.setPosition(0);
+        plain.setTextCursor(cursor);
+        EXPECT_NEAR(memoCaretX(), plainCaretX(), 1);
+        press(Qt::Key_End);
+        EXPECT_NEAR(memoCaretX(), plainCaretX(), 1);
+    }
 }
 
 }  // namespace
