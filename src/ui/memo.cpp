@@ -16,6 +16,7 @@
 
 #include "text/characters.h"
 #include "text/line_breaks.h"
+#include "text/memory_budget.h"
 #include "ui/busy_cursor.h"
 #include "ui/file_name.h"
 #include "ui/memo_accessible.h"
@@ -697,10 +698,16 @@ void TMemo::dropEvent(QDropEvent* event) {
 void TMemo::dragSelection() {
     // Dragged out, it is the selection as copy puts it on the clipboard.
     dragFrom_.reset();
-    auto* data = new QMimeData;
-    data->setText(selectionAsText());
+    auto data = std::make_unique<QMimeData>();
+    bool ready = false;
+    failLater(this, [&] {
+        buffer_.requireRoomFor(buffer_.selection().length, MemoryUse::Copy);
+        data->setText(selectionAsText());
+        ready = true;
+    });
+    if (!ready) return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(data.release());
     draggingSelection_ = true;
     droppedHere_ = false;
     const Qt::DropAction action = runDrag(*drag);
@@ -716,14 +723,20 @@ void TMemo::dropSelection(std::size_t at, bool copy) {
     const TextBuffer::Selection selected = buffer_.selection();
     const std::size_t end = selected.start + selected.length;
     if (selected.length == 0) return;
-    const std::string bytes = buffer_.selectedText();
-    if (copy) return edit(at, 0, bytes, EditKind::Other);
     // Dropped on itself, it stays where it is.
-    if (at >= selected.start && at <= end) return;
-    // Taken out and put in again, undone as one step.
-    edit(selected.start, selected.length, {}, EditKind::Other);
-    edit(at > end ? at - selected.length : at, 0, bytes, EditKind::Other);
+    if (!copy && at >= selected.start && at <= end) return;
+    buffer_.requireRoomFor(selected.length, MemoryUse::Edit);
+    const std::string bytes = buffer_.selectedText();
+    edit(at, 0, bytes, EditKind::Other);
+    if (copy) return;
+    // Put in first and then taken out, so that a failure loses nothing;
+    // undone as one step.
+    const std::size_t start = at <= selected.start ? selected.start + bytes.size() : selected.start;
+    edit(start, selected.length, {}, EditKind::Other);
     history_.joinLastToPrevious();
+    const std::size_t dropped = at > end ? at - selected.length + bytes.size() : at + bytes.size();
+    buffer_.select(dropped, dropped);
+    caretChanged(Follow::Caret);
 }
 
 void TMemo::focusInEvent(QFocusEvent* event) {
