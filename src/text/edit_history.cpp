@@ -91,6 +91,10 @@ void EditHistory::record(Step step, bool followsLast, std::size_t budget) {
     done_.erase(done_.begin(), done_.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
+void EditHistory::joinLastToPrevious() {
+    if (done_.size() >= 2) done_.back().withPrevious = true;
+}
+
 std::optional<EditHistory::Change> EditHistory::undo(TextBuffer& text) {
     if (done_.empty()) return std::nullopt;
     undone_.reserve(undone_.size() + 1);

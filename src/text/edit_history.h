@@ -42,6 +42,10 @@ public:
     // failure goes on.
     void apply(TextBuffer& text, std::size_t from, std::size_t length, std::string_view inserted, EditKind kind);
 
+    // Makes the last edit undo and redo together with the one before it: a
+    // selection dragged elsewhere, taken out and put in, comes back at once.
+    void joinLastToPrevious();
+
     bool canUndo() const { return !done_.empty(); }
     bool canRedo() const { return !undone_.empty(); }
     // Which bytes an undo or a redo changed, so that a view redraws and
@@ -56,6 +60,10 @@ public:
     // step back (MemoCapacityError, std::bad_alloc), nothing changes.
     std::optional<Change> undo(TextBuffer& text);
     std::optional<Change> redo(TextBuffer& text);
+    // Whether the next undo (redo) belongs to the same step as the one just
+    // taken, and should be taken with it.
+    bool undoGoesOn() const { return !undone_.empty() && undone_.back().withPrevious && !done_.empty(); }
+    bool redoGoesOn() const { return !undone_.empty() && undone_.back().withPrevious; }
     void clear();
     // The bytes the steps hold, undone ones included.
     std::size_t heldBytes() const { return heldBytes_; }
@@ -70,6 +78,7 @@ private:
         std::string inserted;
         std::size_t anchorBefore, caretBefore;
         std::size_t anchorAfter = 0, caretAfter = 0;
+        bool withPrevious = false;  // undone and redone with the step before it
     };
 
     static bool mergeInto(Step& last, Step& next);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QMenu>
@@ -15,6 +16,7 @@
 
 #include "text/characters.h"
 #include "text/line_breaks.h"
+#include "text/memory_budget.h"
 #include "ui/busy_cursor.h"
 #include "ui/clipboard_html.h"
 #include "ui/file_name.h"
@@ -33,8 +35,19 @@ namespace {
 
 // What one step of the mouse wheel scrolls sideways, as Qt's text boxes do.
 constexpr double kWheelStepAcross = 20;
-// How often a selection dragged past the box's edge grows, in ms.
-constexpr int kAutoScrollInterval = 50;
+// A selection dragged past the box's edge scrolls it a line (or a wheel
+// step across) at a time, first after this long, in ms...
+constexpr int kAutoScrollFirst = 100;
+// ...then sooner the further the pointer is beyond the edge, as in Qt's
+// text boxes: 100 ms a few pixels out, every turn of the event loop from
+// 70 px.
+int autoScrollInterval(int distance) {
+    distance = std::max(distance, 7);
+    return 4900 / (distance * distance);
+}
+// While text is dragged over the box, the view scrolls when the pointer is
+// this near its edge.
+constexpr int kDropScrollMargin = 20;
 // How much of a selection is decoded at once when it is copied.
 constexpr std::size_t kCopyWindow = std::size_t{1} << 20;
 
@@ -194,11 +207,19 @@ QRect TMemo::characterRect(std::size_t offset) const {
 std::size_t TMemo::offsetAt(QPoint viewportPosition) const { return renderer_->offsetAt(viewportPosition, view_); }
 
 void TMemo::undo() {
-    if (const auto change = history_.undo(buffer_)) changed(change->from, change->removed, change->inserted);
+    do {
+        const auto change = history_.undo(buffer_);
+        if (!change) return;
+        changed(change->from, change->removed, change->inserted);
+    } while (history_.undoGoesOn());
 }
 
 void TMemo::redo() {
-    if (const auto change = history_.redo(buffer_)) changed(change->from, change->removed, change->inserted);
+    do {
+        const auto change = history_.redo(buffer_);
+        if (!change) return;
+        changed(change->from, change->removed, change->inserted);
+    } while (history_.redoGoesOn());
 }
 
 void TMemo::cut() {
@@ -272,6 +293,7 @@ void TMemo::commandChanged(std::size_t from, std::size_t removed, std::size_t in
 
 void TMemo::changed(std::size_t from, std::size_t removed, std::size_t inserted) {
     geometry_->textChanged(from, removed, inserted);
+    renderer_->textChanged(from, removed, inserted);
     goalX_.reset();
     emit textEdited(from, removed, inserted);
     caretChanged(Follow::Caret);
@@ -293,13 +315,25 @@ void TMemo::followCaret() {
     if (piece < top) top = piece;
     else if (piece >= top + shown) top = piece - shown + 1;
 
-    double x = geometry_->xOf(caret);
-    if (preedit_) x += advances_->metrics().horizontalAdvance(preedit_->text.left(preedit_->cursor));
-    const double width = std::max(1.0, view_.size.width() - 2 * MemoRenderer::kMargin - 1);
-    double scrollX = view_.scrollX;
-    if (x < scrollX) scrollX = x;
-    else if (x > scrollX + width) scrollX = x - width;
-    scrollTo(top, scrollX);
+    // As Qt's box: a caret that goes out of view (into the margins is still
+    // in) is brought to the middle, as far as the widest line shown lets the
+    // view go, which puts a line's end at the right edge. Where the caret is
+    // drawn depends a little on what is in view (a run of the other
+    // direction is ordered within what is drawn): looked at again once the
+    // view has moved.
+    const double margin = MemoRenderer::kMargin;
+    for (int look = 0; look < 2; ++look) {
+        MemoView moved = view_;
+        moved.topPiece = top;
+        const double x = renderer_->xOf(caret, moved, preedit_ ? &*preedit_ : nullptr);
+        const double drawnAt = margin + x - view_.scrollX;
+        double scrollX = view_.scrollX;
+        if (drawnAt < 0 || drawnAt > view_.size.width() - 1) {
+            const double room = std::floor(widestShown(top) + 2 * margin - view_.size.width());
+            scrollX = std::clamp(std::floor(margin + x) - view_.size.width() / 2, 0.0, std::max(0.0, room));
+        }
+        scrollTo(top, scrollX);
+    }
 }
 
 void TMemo::scrollTo(std::size_t topPiece, double scrollX) {
@@ -328,6 +362,7 @@ MemoMarks TMemo::marks() const {
     marks.showSelection = focused || !hideSelection_;
     marks.showCaret = focused && caretOn_ && isEnabled();
     marks.preedit = preedit_ ? &*preedit_ : nullptr;
+    marks.dropCaret = dropCaret_;
     marks.colours = !isEnabled() ? QPalette::Disabled : focused && isActiveWindow() ? QPalette::Active : QPalette::Inactive;
     return marks;
 }
@@ -345,7 +380,7 @@ void TMemo::moveVertically(std::ptrdiff_t lines, bool extend) {
     const std::size_t piece = buffer_.pieceOf(caret);
     const std::ptrdiff_t last = std::ptrdiff_t(buffer_.pieceCount()) - 1;
     const std::ptrdiff_t target = std::clamp<std::ptrdiff_t>(std::ptrdiff_t(piece) + lines, 0, last);
-    if (!goalX_) goalX_ = geometry_->xOf(caret);
+    if (!goalX_) goalX_ = renderer_->xOf(caret, view_);
     const double goal = *goalX_;
     std::size_t to;
     // As in Qt's text boxes: Up on the first line and Down on the last stay
@@ -354,7 +389,7 @@ void TMemo::moveVertically(std::ptrdiff_t lines, bool extend) {
         if (!extend) return;
         to = lines < 0 ? 0 : buffer_.byteCount();
     } else {
-        to = CaretMoves(buffer_, codec_).clusterStart(geometry_->nearestBoundary(std::size_t(target), goal).offset);
+        to = CaretMoves(buffer_, codec_).clusterStart(renderer_->offsetAt(std::size_t(target), goal, view_));
     }
     buffer_.select(extend ? buffer_.anchor() : to, to);
     caretChanged(Follow::Caret);
@@ -479,19 +514,31 @@ void TMemo::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton) return pastePrimarySelection(event->position());
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     if (preedit_) QGuiApplication::inputMethod()->commit();
+    goalX_.reset();
+    const std::size_t at = renderer_->offsetAt(event->position(), view_);
+    const TextBuffer::Selection selected = buffer_.selection();
+    // A press on the selected text may be the start of dragging it away.
+    if (!(event->modifiers() & Qt::ShiftModifier) && selected.length > 0 && at >= selected.start &&
+        at <= selected.start + selected.length && renderer_->isOverText(event->position(), view_)) {
+        dragFrom_ = event->position();
+        return;
+    }
     selecting_ = true;
     wordSelection_.reset();
-    goalX_.reset();
-    moveCaret(renderer_->offsetAt(event->position(), view_), event->modifiers() & Qt::ShiftModifier);
+    moveCaret(at, event->modifiers() & Qt::ShiftModifier);
 }
 
 void TMemo::mouseMoveEvent(QMouseEvent* event) {
+    if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
+        if ((event->position() - *dragFrom_).manhattanLength() > QApplication::startDragDistance()) dragSelection();
+        return;
+    }
     if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
     // Held outside the box, the selection goes on growing and the view
-    // scrolling, as in Qt's text boxes.
+    // scrolling, as in Qt's text boxes; inside, the view stays put.
     dragPoint_ = event->position();
     if (viewport()->rect().contains(event->position().toPoint())) autoScroll_.stop();
-    else if (!autoScroll_.isActive()) autoScroll_.start(kAutoScrollInterval, this);
+    else if (!autoScroll_.isActive()) autoScroll_.start(kAutoScrollFirst, this);
     selectTo(dragPoint_);
 }
 
@@ -503,14 +550,59 @@ void TMemo::selectTo(QPointF point) {
         const auto word = CaretMoves(buffer_, codec_).wordAt(at);
         if (at < first) buffer_.select(last, word.first);
         else buffer_.select(first, std::max(last, word.second));
-        return caretChanged(Follow::Caret);
+        return caretChanged(Follow::Nothing);
     }
-    moveCaret(at, true);
+    moveCaret(at, true, Follow::Nothing);
+}
+
+void TMemo::autoScrollStep() {
+    // As Qt's text boxes: the further out, the sooner the next step; text
+    // dragged over the box scrolls it from a little inside its edge.
+    QRect visible = viewport()->rect();
+    if (dropCaret_) {
+        const int marginX = std::min(visible.width() / 3, kDropScrollMargin);
+        const int marginY = std::min(visible.height() / 3, kDropScrollMargin);
+        visible.adjust(marginX, marginY, -marginX, -marginY);
+    } else {
+        selectTo(dragPoint_);
+    }
+    const QPoint at = dragPoint_.toPoint();
+    const int beyondY = std::max(at.y() - visible.top(), visible.bottom() - at.y()) - visible.height();
+    const int beyondX = std::max(at.x() - visible.left(), visible.right() - at.x()) - visible.width();
+    const int beyond = std::max(beyondX, beyondY);
+    if (beyond < 0) return;
+    autoScroll_.start(autoScrollInterval(beyond), this);
+    std::size_t top = view_.topPiece;
+    double scrollX = view_.scrollX;
+    if (beyondY > 0) top = at.y() < visible.center().y() ? top - std::min<std::size_t>(top, 1) : top + 1;
+    if (beyondX > 0)
+        scrollX = std::clamp(scrollX + (at.x() < visible.center().x() ? -kWheelStepAcross : kWheelStepAcross), 0.0,
+                             std::max(scrollX, roomAcross()));
+    scrollTo(top, scrollX);
+    if (dropCaret_) dropCaret_ = renderer_->offsetAt(dragPoint_, view_);
+}
+
+double TMemo::widestShown(std::size_t topPiece) const {
+    double widest = 0;
+    const std::size_t shown = renderer_->linesShown(view_) + 1;
+    for (std::size_t piece = topPiece; piece < std::min(buffer_.pieceCount(), topPiece + shown); ++piece)
+        widest = std::max(widest, geometry_->width(piece));
+    return widest;
+}
+
+double TMemo::roomAcross() const {
+    return std::max(0.0, widestShown(view_.topPiece) - (view_.size.width() - 2 * MemoRenderer::kMargin - 1));
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && dragFrom_) {
+        // Pressed and released on the selection without moving: a click.
+        dragFrom_.reset();
+        moveCaret(renderer_->offsetAt(event->position(), view_), false);
+    }
     if (event->button() == Qt::LeftButton && selecting_) {
         selecting_ = false;
+        if (autoScroll_.isActive()) followCaret();
         autoScroll_.stop();
         offerPrimarySelection(*this);
     }
@@ -546,12 +638,7 @@ void TMemo::wheelEvent(QWheelEvent* event) {
         scrollTo(std::size_t(std::max<std::ptrdiff_t>(0, std::ptrdiff_t(view_.topPiece) + rows)), view_.scrollX);
     }
     if (steps.x() != 0) {
-        // No further than the widest line shown needs.
-        double widest = 0;
-        const std::size_t shown = renderer_->linesShown(view_) + 1;
-        for (std::size_t piece = view_.topPiece; piece < std::min(buffer_.pieceCount(), view_.topPiece + shown); ++piece)
-            widest = std::max(widest, geometry_->width(piece));
-        const double room = std::max(0.0, widest - (view_.size.width() - 2 * MemoRenderer::kMargin - 1));
+        const double room = roomAcross();
         const double across = -steps.x() / 120.0 * lines * kWheelStepAcross;
         scrollTo(view_.topPiece, std::min(room, std::max(0.0, view_.scrollX + across)));
     }
@@ -575,28 +662,98 @@ bool takesDrop(const QMimeData* dropped) {
 }  // namespace
 
 void TMemo::dragEnterEvent(QDragEnterEvent* event) {
-    if (takesDrop(event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
+    if (!takesDrop(event->mimeData())) return event->ignore();
+    event->acceptProposedAction();
+    dragMoveEvent(event);
 }
 
 void TMemo::dragMoveEvent(QDragMoveEvent* event) {
-    if (takesDrop(event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
+    if (!takesDrop(event->mimeData())) return event->ignore();
+    event->acceptProposedAction();
+    if (event->mimeData()->hasUrls()) return;
+    // Text shows where it would go, and near the edge the view scrolls on.
+    dropCaret_ = renderer_->offsetAt(event->position(), view_);
+    dragPoint_ = event->position();
+    if (!autoScroll_.isActive()) autoScroll_.start(kAutoScrollFirst, this);
+    viewport()->update();
+}
+
+void TMemo::dragLeaveEvent(QDragLeaveEvent* event) {
+    dropCaret_.reset();
+    autoScroll_.stop();
+    viewport()->update();
+    QAbstractScrollArea::dragLeaveEvent(event);
 }
 
 void TMemo::dropEvent(QDropEvent* event) {
+    dropCaret_.reset();
+    autoScroll_.stop();
+    viewport()->update();
     const QMimeData* dropped = event->mimeData();
     if (!takesDrop(dropped)) return event->ignore();
+    const std::size_t at = renderer_->offsetAt(event->position(), view_);
+    if (draggingSelection_) {
+        // The box's own selection: moved, or with Ctrl copied, as the
+        // platform's drags do it.
+        const bool copy = event->modifiers() & Qt::ControlModifier;
+        event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+        event->accept();
+        droppedHere_ = true;
+        return failLater(this, [&] { dropSelection(at, copy); });
+    }
     event->acceptProposedAction();
     // A file is loaded by the window, after the drop is over; several files,
     // or a link to elsewhere, change nothing.
     if (dropped->hasUrls()) return emit fileDropped(localFileName(dropped->urls().front()));
-    const std::size_t at = renderer_->offsetAt(event->position(), view_);
     failLater(this, [&] {
         const QString text = dropped->text();
         buffer_.select(at, at);
         edit(at, 0, normaliseLineBreaks(codec_.fromText(text), page_), EditKind::Other);
     });
+}
+
+void TMemo::dragSelection() {
+    // Dragged out, it is the selection as copy puts it on the clipboard.
+    dragFrom_.reset();
+    auto data = std::make_unique<QMimeData>();
+    bool ready = false;
+    failLater(this, [&] {
+        buffer_.requireRoomFor(buffer_.selection().length, MemoryUse::Copy);
+        data->setText(selectionAsText());
+        ready = true;
+    });
+    if (!ready) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data.release());
+    draggingSelection_ = true;
+    droppedHere_ = false;
+    const Qt::DropAction action = runDrag(*drag);
+    draggingSelection_ = false;
+    drag->deleteLater();
+    // Moved to another program: gone from here.
+    if (action == Qt::MoveAction && !droppedHere_) failLater(this, [&] { deleteSelection(); });
+}
+
+Qt::DropAction TMemo::runDrag(QDrag& drag) { return drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction); }
+
+void TMemo::dropSelection(std::size_t at, bool copy) {
+    const TextBuffer::Selection selected = buffer_.selection();
+    const std::size_t end = selected.start + selected.length;
+    if (selected.length == 0) return;
+    // Dropped on itself, it stays where it is.
+    if (!copy && at >= selected.start && at <= end) return;
+    buffer_.requireRoomFor(selected.length, MemoryUse::Edit);
+    const std::string bytes = buffer_.selectedText();
+    edit(at, 0, bytes, EditKind::Other);
+    if (copy) return;
+    // Put in first and then taken out, so that a failure loses nothing;
+    // undone as one step.
+    const std::size_t start = at <= selected.start ? selected.start + bytes.size() : selected.start;
+    edit(start, selected.length, {}, EditKind::Other);
+    history_.joinLastToPrevious();
+    const std::size_t dropped = at > end ? at - selected.length + bytes.size() : at + bytes.size();
+    buffer_.select(dropped, dropped);
+    caretChanged(Follow::Caret);
 }
 
 void TMemo::focusInEvent(QFocusEvent* event) {
@@ -620,7 +777,7 @@ void TMemo::changeEvent(QEvent* event) {
 }
 
 void TMemo::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == autoScroll_.timerId()) return selectTo(dragPoint_);
+    if (event->timerId() == autoScroll_.timerId()) return autoScrollStep();
     if (event->timerId() != blink_.timerId()) return QAbstractScrollArea::timerEvent(event);
     caretOn_ = !caretOn_;
     const std::ptrdiff_t row = std::ptrdiff_t(buffer_.pieceOf(buffer_.caret())) - std::ptrdiff_t(view_.topPiece);

@@ -16,6 +16,8 @@
 #include "ui/memo_line_slice.h"
 #include "ui/memo_renderer.h"
 
+class QDrag;
+
 namespace nobr {
 
 class CharAdvances;
@@ -137,11 +139,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    // Carries the selection's drag until it is dropped, here or in another
+    // program, and says how it ended: the platform's own drag loop.
+    virtual Qt::DropAction runDrag(QDrag& drag);
 
 private:
     enum class Follow { Caret, Nothing };
@@ -150,6 +156,12 @@ private:
     void moveCaret(std::size_t to, bool extend, Follow follow = Follow::Caret);
     void moveVertically(std::ptrdiff_t lines, bool extend);
     void selectTo(QPointF point);  // a drag of the mouse
+    void autoScrollStep();
+    // How far the view may scroll across: no further than the widest line shown needs.
+    double roomAcross() const;
+    double widestShown(std::size_t topPiece) const;
+    void dragSelection();
+    void dropSelection(std::size_t at, bool copy);
     void pastePrimarySelection(QPointF point);  // a click of the middle button
     void edit(std::size_t from, std::size_t length, std::string_view bytes, EditKind kind);
     void typeText(const QString& text);
@@ -187,6 +199,14 @@ private:
     std::optional<std::pair<std::size_t, std::size_t>> wordSelection_;
     QBasicTimer autoScroll_;
     QPointF dragPoint_;
+    // A press inside the selection: a drag of it once the mouse moves far
+    // enough, a click if it does not.
+    std::optional<QPointF> dragFrom_;
+    // While the selection is dragged: whether it has been dropped in the box.
+    bool draggingSelection_ = false;
+    bool droppedHere_ = false;
+    // While something is dragged over the box: where it would go.
+    std::optional<std::size_t> dropCaret_;
 };
 
 }  // namespace nobr

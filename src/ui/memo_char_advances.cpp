@@ -1,5 +1,7 @@
 #include "ui/memo_char_advances.h"
 
+#include <QChar>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -36,6 +38,29 @@ char32_t utf8CodePoint(std::string_view character) {
                (byte(3) & 0x3F);
     default: return byte(0);
     }
+}
+
+// The first code point of a joining script; below it no character joins.
+constexpr char32_t kFirstJoining = 0x0600;
+constexpr char16_t kZeroWidthJoiner = 0x200D;
+
+bool joinsTowardsNext(QChar::JoiningType type) {
+    return type == QChar::Joining_Dual || type == QChar::Joining_Left || type == QChar::Joining_Causing;
+}
+bool joinsTowardsPrevious(QChar::JoiningType type) {
+    return type == QChar::Joining_Dual || type == QChar::Joining_Right || type == QChar::Joining_Causing;
+}
+
+bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The UTF-8 sequence starting at `at`, as long as its lead byte says and the
+// bytes hold.
+std::string_view utf8At(std::string_view bytes, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::size_t end = at + 1;
+    while (end < bytes.size() && end < at + length && isContinuation(bytes[end])) ++end;
+    return bytes.substr(at, end - at);
 }
 
 }  // namespace
@@ -123,6 +148,41 @@ double CharAdvances::advance(std::string_view character) {
     return learn(character);
 }
 
+double CharAdvances::advanceAt(std::string_view bytes, std::size_t at, std::size_t length) {
+    const std::string_view character = bytes.substr(at, length);
+    if (!utf8_ || length < 2) return advance(character);
+    const char32_t c = utf8CodePoint(character);
+    const QChar::JoiningType type = c >= kFirstJoining ? QChar::joiningType(c) : QChar::Joining_None;
+    if (type == QChar::Joining_None || type == QChar::Joining_Transparent) return advance(character);
+    // Its neighbours, as Qt's shaping sees them (marks between are not looked through).
+    bool before = false, after = false;
+    if (at > 0 && joinsTowardsPrevious(type)) {
+        std::size_t start = at - 1;
+        while (start > 0 && at - start < 4 && isContinuation(bytes[start])) --start;
+        const std::string_view previous = utf8At(bytes, start);
+        before = start + previous.size() == at && joinsTowardsNext(QChar::joiningType(utf8CodePoint(previous)));
+    }
+    if (at + length < bytes.size() && joinsTowardsNext(type))
+        after = joinsTowardsPrevious(QChar::joiningType(utf8CodePoint(utf8At(bytes, at + length))));
+    if (!before && !after) return advance(character);
+    return joined(c, before, after);
+}
+
+double CharAdvances::joined(char32_t letter, bool joinsBefore, bool joinsAfter) {
+    const quint64 key = quint64(letter) * 4 + (joinsBefore ? 2 : 0) + (joinsAfter ? 1 : 0);
+    auto it = joinedForms_.constFind(key);
+    if (it != joinedForms_.cend()) return it.value();
+    // Measured between zero-width joiners, which give the letter the form
+    // its neighbours would, and take no room of their own.
+    QString shaped;
+    if (joinsBefore) shaped += QChar(kZeroWidthJoiner);
+    shaped += QString::fromUcs4(&letter, 1);
+    if (joinsAfter) shaped += QChar(kZeroWidthJoiner);
+    const double joiners = (joinsBefore ? 1 : 0) + (joinsAfter ? 1 : 0);
+    const double width = metrics_.horizontalAdvance(shaped) - joiners * metrics_.horizontalAdvance(QChar(kZeroWidthJoiner));
+    return joinedForms_.insert(key, width).value();
+}
+
 CharAdvances::Sum CharAdvances::sum(std::string_view bytes, std::size_t from, std::size_t to) {
     to = std::min(to, bytes.size());
     // Two running sums halve the chain of dependent additions over a run of
@@ -148,7 +208,7 @@ CharAdvances::Sum CharAdvances::sum(std::string_view bytes, std::size_t from, st
             continue;
         }
         const std::size_t length = scan_.length(bytes, i);
-        odd += advance(bytes.substr(i, length));
+        odd += advanceAt(bytes, i, length);
         i += length;
     }
     return {i, even + odd};

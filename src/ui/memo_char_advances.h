@@ -34,6 +34,11 @@ public:
 
     // The advance of the one character whose bytes these are.
     double advance(std::string_view character);
+    // The advance of the character at [at, at + length) of `bytes`. A letter
+    // of a joining script (Arabic) is as wide as the form its neighbours in
+    // `bytes` give it, as Qt shapes it: `bytes` should hold the characters on
+    // either side of it when there are any.
+    double advanceAt(std::string_view bytes, std::size_t at, std::size_t length);
     // The advance of a decoded character, or of a stand-in unit.
     double advanceOfDecoded(QStringView character) const;
 
@@ -45,10 +50,13 @@ public:
         std::size_t end;
         double width;
     };
+    // Each character is measured with its neighbours in `bytes`, those
+    // before `from` included.
     Sum sum(std::string_view bytes, std::size_t from, std::size_t to);
 
 private:
     double learn(std::string_view character);
+    double joined(char32_t letter, bool joinsBefore, bool joinsAfter);
 
     QFont font_;
     QFont boxFont_;
@@ -64,6 +72,9 @@ private:
     // characters (lead byte * 256 + second byte), made when first needed.
     std::vector<double> wide_;
     QHash<char32_t, double> astral_;
+    // Joining letters in their initial, medial and final forms, by code
+    // point * 4 + form.
+    QHash<quint64, double> joinedForms_;
 };
 
 }  // namespace nobr

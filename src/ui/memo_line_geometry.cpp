@@ -65,9 +65,11 @@ LineGeometry::Table LineGeometry::measure(Piece piece, const Reuse& reuse) {
                 aiming = true;
             }
         }
-        const std::string_view bytes = read(at, std::min(target + CharacterScan::kLongest, piece.end));
-        const CharAdvances::Sum sum = advances_.sum(bytes, 0, target - at);
-        at += sum.end;
+        // With the character before, which a joining letter's width depends on.
+        const std::size_t context = std::min(at - piece.start, CharacterScan::kLongest);
+        const std::string_view bytes = read(at - context, std::min(target + CharacterScan::kLongest, piece.end));
+        const CharAdvances::Sum sum = advances_.sum(bytes, context, context + target - at);
+        at += sum.end - context;
         x += sum.width;
         table.start.push_back(at - piece.start);
         table.x.push_back(x);
@@ -103,10 +105,11 @@ void LineGeometry::textChanged(std::size_t from, std::size_t removed, std::size_
         if (piece.end - piece.start < kLongLine) continue;
         Reuse reuse;
         reuse.shift = shift;
-        reuse.changeEnd = from + inserted;
+        reuse.changeEnd = from + inserted + CharacterScan::kLongest;  // and the character after it
         if (auto head = touched.find(piece.start); head != touched.end() && piece.start <= from) {
+            // The character before the change may join what follows it differently.
             reuse.head = &head->second;
-            reuse.headLimit = from;
+            reuse.headLimit = std::max(piece.start, from - std::min(from, CharacterScan::kLongest));
         }
         for (const auto& [start, table] : touched) {
             const std::size_t end = start + table.length();
@@ -121,17 +124,22 @@ void LineGeometry::textChanged(std::size_t from, std::size_t removed, std::size_
 }
 
 LineGeometry::Boundary LineGeometry::walk(std::size_t from, std::size_t to, double x, double limit, bool nearest) {
-    const std::string_view bytes = read(from, to);
+    // With a character either side, which joining letters' widths depend on.
+    const std::size_t lineStart = text_.pieceStart(text_.pieceOf(from));
+    const std::size_t context = std::min(from - lineStart, CharacterScan::kLongest);
+    const std::size_t lineEnd = text_.pieceEnd(text_.pieceOf(from));
+    const std::string_view bytes = read(from - context, std::min(lineEnd, std::max(to, from) + CharacterScan::kLongest));
+    const std::size_t end = to - from + context;
     const CharacterScan& scan = advances_.scan();
-    std::size_t i = 0;
-    while (i < bytes.size()) {
+    std::size_t i = context;
+    while (i < end) {
         const std::size_t length = scan.length(bytes, i);
-        const double advance = advances_.advance(bytes.substr(i, length));
+        const double advance = advances_.advanceAt(bytes, i, length);
         if (nearest ? x + advance / 2 > limit : x + advance > limit) break;
         x += advance;
         i += length;
     }
-    return {from + i, x};
+    return {from + i - context, x};
 }
 
 LineGeometry::Boundary LineGeometry::locate(std::size_t piece, double x, bool nearest) {
@@ -158,8 +166,10 @@ double LineGeometry::xOf(std::size_t offset) {
     const std::size_t local = offset - at.start;
     if (local >= table->length()) return table->x.back();
     const std::size_t k = std::upper_bound(table->start.begin(), table->start.end(), local) - table->start.begin() - 1;
-    const std::string_view bytes = read(at.start + table->start[k], at.start + table->start[k + 1]);
-    return table->x[k] + advances_.sum(bytes, 0, local - table->start[k]).width;
+    const std::size_t from = at.start + table->start[k];
+    const std::size_t context = std::min(from - at.start, CharacterScan::kLongest);
+    const std::string_view bytes = read(from - context, std::min(at.end, at.start + table->start[k + 1] + CharacterScan::kLongest));
+    return table->x[k] + advances_.sum(bytes, context, context + local - table->start[k]).width;
 }
 
 double LineGeometry::width(std::size_t piece) {

@@ -13,12 +13,15 @@
 namespace nobr {
 namespace {
 
-std::unique_ptr<QTextLayout> laidOut(const QString& text, const QFont& font,
+std::unique_ptr<QTextLayout> laidOut(const QString& text, const QFont& font, bool rightToLeft,
                                      const QList<QTextLayout::FormatRange>& formats = {}) {
     auto layout = std::make_unique<QTextLayout>(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
+    // The line's direction, not the run's own: a run that begins with Arabic
+    // in a line of HTML is still ordered left to right around it.
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     layout->setTextOption(option);
     layout->setFormats(formats);
     layout->setCacheEnabled(true);
@@ -41,8 +44,8 @@ SpecialLook lookAt(const QString& text, qsizetype unit) {
 }  // namespace
 
 LineSlice::LineSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvances& advances, std::size_t from,
-                     std::size_t to, double x, const Preedit* preedit)
-    : advances_(&advances), from_(from), to_(to), x_(x) {
+                     std::size_t to, double x, const Preedit* preedit, LineFlow flow)
+    : advances_(&advances), from_(from), to_(to), x_(x), endLogical_(x), flow_(flow) {
     const std::string bytes = text.bytes(from, to - from);
     ByteCodec::Slice decoded = codec.decodeSlice(bytes);
     text_ = std::move(decoded.text);
@@ -69,7 +72,7 @@ LineSlice::LineSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvance
         const std::size_t length = scan.length(bytes, i);
         qsizetype unitEnd = unit;
         while (unitEnd < text_.size() && byteOffset_[unitEnd] < i + length) ++unitEnd;
-        const double advance = advances.advance(std::string_view(bytes).substr(i, length));
+        const double advance = advances.advanceAt(bytes, i, length);
         if (unitEnd > unit && lookAt(text_, unit).kind != SpecialLook::None) {
             closePlain(unit);
             // A character of no code point is a box per byte.
@@ -95,6 +98,10 @@ LineSlice::LineSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvance
         i += length;
     }
     closePlain(text_.size());
+    endLogical_ = runs_.empty() ? x_ : runs_.back().x + runs_.back().width;
+    // Right to left, the runs follow each other leftwards from the line's end.
+    if (flow_.rightToLeft)
+        for (Run& run : runs_) run.x = visual(run.x) - run.width;
 }
 
 LineSlice::~LineSlice() = default;
@@ -106,7 +113,7 @@ void LineSlice::addPlainRun(qsizetype unitFrom, qsizetype unitTo, double x) {
     run.unitFrom = unitFrom, run.unitTo = unitTo;
     run.byteFrom = byteOffset_[unitFrom], run.byteTo = byteOffset_[unitTo];
     run.x = x;
-    run.layout = laidOut(text_.mid(unitFrom, unitTo - unitFrom), advances_->font());
+    run.layout = laidOut(text_.mid(unitFrom, unitTo - unitFrom), advances_->font(), flow_.rightToLeft);
     run.width = run.layout->lineAt(0).naturalTextWidth();
     runs_.push_back(std::move(run));
 }
@@ -116,13 +123,11 @@ void LineSlice::addPreeditRun(const Preedit& preedit, double x) {
     run.byteFrom = run.byteTo = preedit.offset - from_;
     run.x = x;
     run.preedit = true;
-    run.layout = laidOut(preedit.text, advances_->font(), preedit.formats);
+    run.layout = laidOut(preedit.text, advances_->font(), flow_.rightToLeft, preedit.formats);
     run.width = run.layout->lineAt(0).naturalTextWidth();
     runs_.push_back(std::move(run));
     preeditCursor_ = preedit.cursorVisible ? std::optional<int>(preedit.cursor) : std::nullopt;
 }
-
-double LineSlice::endX() const { return runs_.empty() ? x_ : runs_.back().x + runs_.back().width; }
 
 const LineSlice::Run* LineSlice::runHolding(std::size_t local) const {
     for (const Run& run : runs_) {
@@ -133,11 +138,17 @@ const LineSlice::Run* LineSlice::runHolding(std::size_t local) const {
 }
 
 double LineSlice::xOf(std::size_t offset) const {
-    if (offset <= from_ && (runs_.empty() || !runs_.front().preedit)) return x_;
-    const std::size_t local = offset - std::min(offset, from_);
+    if (offset < from_) return startX();
+    const std::size_t local = offset - from_;
     const Run* run = runHolding(local);
-    if (!run) return endX();
-    if (run->preedit || run->look.kind != SpecialLook::None) return run->x;
+    if (!run) {
+        // The end of the stretch stands where its last run's layout puts it:
+        // right of a run of Latin letters even in a right-to-left line.
+        const auto last = std::find_if(runs_.rbegin(), runs_.rend(), [](const Run& r) { return !r.preedit; });
+        if (last == runs_.rend() || last->byteTo != local || last->look.kind != SpecialLook::None) return endX();
+        return last->x + last->layout->lineAt(0).cursorToX(int(last->unitTo - last->unitFrom));
+    }
+    if (run->preedit || run->look.kind != SpecialLook::None) return flow_.rightToLeft ? run->x + run->width : run->x;
     const auto first = byteOffset_.begin() + run->unitFrom, last = byteOffset_.begin() + run->unitTo;
     const qsizetype unit = std::lower_bound(first, last, std::uint32_t(local)) - first;
     return run->x + run->layout->lineAt(0).cursorToX(int(unit));
@@ -149,16 +160,32 @@ std::size_t LineSlice::offsetAt(double x) const {
         const auto it = std::upper_bound(boundaries_.begin(), boundaries_.end(), std::uint32_t(local));
         return from_ + (it == boundaries_.begin() ? 0 : *(it - 1));
     };
+    double left = startX(), right = startX();
     for (const Run& run : runs_) {
-        if (x >= run.x + run.width) continue;
-        if (x < run.x) return from_ + run.byteFrom;
-        if (run.preedit) return from_ + run.byteFrom;
-        if (run.look.kind != SpecialLook::None)
-            return x < run.x + run.width / 2 ? snapped(run.byteFrom) : from_ + nextBoundary(run.byteTo - 1);
-        const int cursor = run.layout->lineAt(0).xToCursor(x - run.x, QTextLine::CursorBetweenCharacters);
-        return from_ + byteOffset_[run.unitFrom + cursor];
+        left = std::min(left, run.x);
+        right = std::max(right, run.x + run.width);
     }
-    return runs_.empty() || x < x_ ? from_ : to_;
+    if (runs_.empty() || x < left || x >= right) {
+        // Beside the stretch: its start or its end, whichever side that is.
+        const bool startSide = flow_.rightToLeft ? x >= right : x < left;
+        return startSide || runs_.empty() ? from_ : to_;
+    }
+    // The run under x, or the nearest where shaping left a gap between two.
+    const Run* hit = nullptr;
+    double nearest = 0;
+    for (const Run& run : runs_) {
+        const double distance = x < run.x ? run.x - x : std::max(0.0, x - (run.x + run.width) + 1e-9);
+        if (!hit || distance < nearest) hit = &run, nearest = distance;
+    }
+    const Run& run = *hit;
+    x = std::clamp(x, run.x, std::max(run.x, run.x + run.width - 1e-6));
+    if (run.preedit) return from_ + run.byteFrom;
+    if (run.look.kind != SpecialLook::None) {
+        const bool firstHalf = flow_.rightToLeft ? x >= run.x + run.width / 2 : x < run.x + run.width / 2;
+        return firstHalf ? snapped(run.byteFrom) : from_ + nextBoundary(run.byteTo - 1);
+    }
+    const int cursor = run.layout->lineAt(0).xToCursor(x - run.x, QTextLine::CursorBetweenCharacters);
+    return from_ + byteOffset_[run.unitFrom + cursor];
 }
 
 std::size_t LineSlice::nextBoundary(std::size_t local) const {

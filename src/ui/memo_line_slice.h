@@ -32,17 +32,28 @@ struct Preedit {
     bool cursorVisible = true;
 };
 
+// Which way a line runs: left to right from x = 0, or right to left from
+// x = width, its first character at the right.
+struct LineFlow {
+    bool rightToLeft = false;
+    double width = 0;  // the whole line's, when right to left
+};
+
 // A bounded stretch of one line, decoded and laid out for drawing: what is
 // visible of the line and a little on either side, never the whole line.
 // Qt's text layout places the glyphs within each run of plain text, which
 // keeps grapheme clusters and complex scripts whole; special characters are
 // boxes of their own (memo_special_characters.h). The caret is placed and
-// clicks are found through the same runs. X positions are the line's own
-// (from its start); the stretch starts at `x`, from the line's geometry.
+// clicks are found through the same runs. Each run is laid out in the
+// line's direction, so that mixed scripts are ordered as in the whole line
+// when the stretch begins and ends at characters of that direction. X
+// positions are the line's own; the stretch starts at `x`, from the line's
+// geometry, counted from the line's start (its right end when it runs right
+// to left).
 class LineSlice {
 public:
     LineSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvances& advances, std::size_t from,
-              std::size_t to, double x, const Preedit* preedit = nullptr);
+              std::size_t to, double x, const Preedit* preedit = nullptr, LineFlow flow = {});
     ~LineSlice();
     LineSlice(LineSlice&&) noexcept;
     LineSlice& operator=(LineSlice&&) noexcept;
@@ -50,7 +61,10 @@ public:
     std::size_t from() const { return from_; }
     std::size_t to() const { return to_; }
     double x() const { return x_; }
-    double endX() const;
+    // Where the stretch's first and last places are drawn.
+    double startX() const { return visual(x_); }
+    double endX() const { return visual(endLogical_); }
+    bool rightToLeft() const { return flow_.rightToLeft; }
 
     // Where a place of the stretch (a boundary between characters) is drawn.
     double xOf(std::size_t offset) const;
@@ -77,6 +91,7 @@ private:
         std::unique_ptr<QTextLayout> layout;
     };
 
+    double visual(double logical) const { return flow_.rightToLeft ? flow_.width - logical : logical; }
     void addPlainRun(qsizetype unitFrom, qsizetype unitTo, double x);
     void addPreeditRun(const Preedit& preedit, double x);
     const Run* runHolding(std::size_t local) const;
@@ -86,6 +101,8 @@ private:
     CharAdvances* advances_;
     std::size_t from_, to_;
     double x_;
+    double endLogical_;
+    LineFlow flow_;
     QString text_;
     std::vector<std::uint32_t> byteOffset_;  // per unit of text_, from from_, plus the end
     std::vector<std::uint32_t> boundaries_;  // character boundaries, from from_

@@ -311,5 +311,38 @@ TEST(EditHistory, AnUndoOrRedoThereIsNoMemoryForChangesNothing) {
     EXPECT_EQ(text.wholeText(), "<p>" + large + "</p>");
 }
 
+// A selection moved elsewhere is two edits, taken out and put in, and one
+// step of undo and redo; the steps around it stay steps of their own.
+TEST(EditHistory, JoinedEditsUndoAndRedoAsOneStep) {
+    TextBuffer text;
+    EditHistory history;
+    history.apply(text, 0, 0, "abc DEF ghi", EditKind::Other);
+    text.select(4, 8);
+    history.apply(text, 4, 4, "", EditKind::Other);
+    history.apply(text, 7, 0, "DEF ", EditKind::Other);
+    history.joinLastToPrevious();
+    EXPECT_EQ(text.wholeText(), "abc ghiDEF ");
+    const auto undoStep = [&] {
+        do history.undo(text);
+        while (history.undoGoesOn());
+    };
+    const auto redoStep = [&] {
+        do history.redo(text);
+        while (history.redoGoesOn());
+    };
+    undoStep();
+    EXPECT_EQ(text.wholeText(), "abc DEF ghi");
+    EXPECT_EQ(text.anchor(), 4u);
+    EXPECT_EQ(text.caret(), 8u);
+    redoStep();
+    EXPECT_EQ(text.wholeText(), "abc ghiDEF ");
+    undoStep();
+    undoStep();
+    EXPECT_EQ(text.wholeText(), "");
+    EXPECT_FALSE(history.canUndo());
+    redoStep();
+    EXPECT_EQ(text.wholeText(), "abc DEF ghi") << "the edit before the move is a step of its own";
+}
+
 }  // namespace
 }  // namespace nobr
