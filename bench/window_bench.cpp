@@ -1,7 +1,8 @@
 // Drives the real window offscreen with HTML of 100 KiB to 256 MiB and
 // prints, by size: `tr -d '\r\n'` on the same bytes, the paste command
 // (joined and shown) beside it, each key in the joined line (End, Home, a
-// typed character, Backspace, Ctrl+End), select all + copy, and the memory
+// typed character, Backspace, Ctrl+End; in the middle of the line a word
+// move, Ctrl+Right, and a double-click on a word), select all + copy, and the memory
 // the process took at its peak while pasting; then, at 16 and 256 MiB, the
 // peak of each operation whose memory grows with the text, in copies of
 // the text, which the capacity check counts (src/text/memory_budget.cpp).
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
@@ -147,6 +149,17 @@ void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB)
                 reads * 1e3);
 }
 
+// A double-click of the left button at `point` of the text box's viewport.
+void doubleClick(QWidget* viewport, QPointF point) {
+    const QPointF global = viewport->mapToGlobal(point);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, point, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+}
+
 double trSeconds(const QString& file) {
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) {
@@ -183,8 +196,9 @@ int main(int argc, char** argv) {
     }
 
     std::printf("nobr window, offscreen; times in ms (tr and paste in s); each key: median of 3, drawn\n");
-    std::printf("%9s %8s %8s %7s | %6s %6s %6s %6s %6s | %9s | %s\n", "text", "tr s", "paste s", "x tr", "End", "Home",
-                "type", "BkSp", "C+End", "sel+copy", "peak while pasting, above the empty window");
+    std::printf("%9s %8s %8s %7s | %6s %6s %6s %6s %6s | %7s %7s | %9s | %s\n", "text", "tr s", "paste s", "x tr", "End",
+                "Home", "type", "BkSp", "C+End", "C+Right", "dbl-clk", "sel+copy",
+                "peak while pasting, above the empty window");
     for (const std::size_t size :
          {std::size_t{100} << 10, std::size_t{1} << 20, std::size_t{16} << 20, std::size_t{256} << 20}) {
         if (size > (largestMiB << 20)) break;
@@ -204,7 +218,7 @@ int main(int argc, char** argv) {
         const long peakKiB = statusKiB("VmHWM");
 
         // The joined line is line 0; the caret starts at its start.
-        std::vector<double> end, home, type, backspace, ctrlEnd;
+        std::vector<double> end, home, type, backspace, ctrlEnd, ctrlRight, doubleClicks;
         for (int run = 0; run < 3; ++run) {
             memo->setCaret(0, 0);
             shown(form);
@@ -215,6 +229,13 @@ int main(int argc, char** argv) {
             type.push_back(seconds([&] { press(memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")), shown(form); }));
             backspace.push_back(seconds([&] { press(memo, Qt::Key_Backspace), shown(form); }));
             ctrlEnd.push_back(seconds([&] { press(memo, Qt::Key_End, Qt::ControlModifier), shown(form); }));
+            // Halfway along the line, scrolled there.
+            const std::size_t middle = memo->byteCount() / 2;
+            memo->setCaret(middle, middle);
+            shown(form);
+            ctrlRight.push_back(seconds([&] { press(memo, Qt::Key_Right, Qt::ControlModifier), shown(form); }));
+            const QPointF onAWord = memo->characterRect(memo->buffer().caret() + 2).center();
+            doubleClicks.push_back(seconds([&] { doubleClick(memo->viewport(), onAWord), shown(form); }));
         }
         const double copy = seconds([&] {
             form.Button5Click(form.ui.Button5);
@@ -222,9 +243,11 @@ int main(int argc, char** argv) {
         });
         const double textMiB = double(size) / (1 << 20);
         const double aboveMiB = double(peakKiB - emptyKiB) / 1024;
-        std::printf("%5.1f MiB %8.3f %8.3f %7.1f | %6.1f %6.1f %6.1f %6.1f %6.1f | %9.1f | %.0f MiB = %.1fx the text\n",
-                    textMiB, tr, paste, paste / tr, median(end) * 1e3, median(home) * 1e3, median(type) * 1e3,
-                    median(backspace) * 1e3, median(ctrlEnd) * 1e3, copy * 1e3, aboveMiB, aboveMiB / textMiB);
+        std::printf(
+            "%5.1f MiB %8.3f %8.3f %7.1f | %6.1f %6.1f %6.1f %6.1f %6.1f | %7.2f %7.2f | %9.1f | %.0f MiB = %.1fx the text\n",
+            textMiB, tr, paste, paste / tr, median(end) * 1e3, median(home) * 1e3, median(type) * 1e3,
+            median(backspace) * 1e3, median(ctrlEnd) * 1e3, median(ctrlRight) * 1e3, median(doubleClicks) * 1e3,
+            copy * 1e3, aboveMiB, aboveMiB / textMiB);
         std::fflush(stdout);
         QApplication::clipboard()->clear();
         memo->clear();

@@ -28,6 +28,8 @@
 #include "ui/memo_input_method.h"
 #include "ui/memo_key_commands.h"
 #include "ui/memo_line_geometry.h"
+#include "ui/memo_mouse_selection.h"
+#include "ui/memo_page_moves.h"
 #include "ui/memo_primary_selection.h"
 
 namespace nobr {
@@ -280,6 +282,15 @@ void TMemo::deleteForward(bool word) {
     edit(caret, to - caret, {}, EditKind::Deleting);
 }
 
+void TMemo::deleteToLineEnd() {
+    // As Qt's text boxes: from the anchor to the end of the caret's line,
+    // its line break left alone.
+    const std::size_t anchor = buffer_.anchor();
+    const std::size_t lineEnd = buffer_.pieceEnd(buffer_.pieceOf(buffer_.caret()));
+    const std::size_t from = std::min(anchor, lineEnd);
+    edit(from, std::max(anchor, lineEnd) - from, {}, EditKind::Deleting);
+}
+
 // ---- Keeping the view in step
 
 void TMemo::commandChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
@@ -396,12 +407,27 @@ void TMemo::moveVertically(std::ptrdiff_t lines, bool extend) {
     goalX_ = goal;
 }
 
+PageView TMemo::pageView() const {
+    return {view_.topPiece, buffer_.pieceCount(), double(view_.size.height()), double(renderer_->lineHeight()),
+            MemoRenderer::kMargin};
+}
+
+void TMemo::movePage(bool down, bool extend) {
+    const PageView page = pageView();
+    const std::size_t piece = buffer_.pieceOf(buffer_.caret());
+    // Several page moves in a row keep the height the caret had at the first.
+    const double y = pageCaretY_ && pageCaretY_->first == buffer_.caret() ? pageCaretY_->second : screenTop(page, piece);
+    const PageMove move = down ? pageDown(page, piece, y) : pageUp(page, piece, y);
+    scrollTo(move.topLine, view_.scrollX);
+    if (move.caretLine != piece) moveVertically(std::ptrdiff_t(move.caretLine) - std::ptrdiff_t(piece), extend);
+    pageCaretY_ = {buffer_.caret(), y};
+}
+
 void TMemo::runKey(const MemoKey& key, const QKeyEvent& event) {
     const CaretMoves moves(buffer_, codec_);
     const std::size_t caret = buffer_.caret();
     const TextBuffer::Selection selected = buffer_.selection();
     const bool collapse = !key.extendSelection && selected.length > 0;
-    const auto page = std::ptrdiff_t(renderer_->linesShown(view_));
     switch (key.command) {
     case MemoKeyCommand::None: return;
     // A move without Shift from a selection goes to the selection's edge.
@@ -416,12 +442,8 @@ void TMemo::runKey(const MemoKey& key, const QKeyEvent& event) {
     case MemoKeyCommand::LineEnd: return moveCaret(buffer_.pieceEnd(buffer_.pieceOf(caret)), key.extendSelection);
     case MemoKeyCommand::NextLine: return moveVertically(1, key.extendSelection);
     case MemoKeyCommand::PreviousLine: return moveVertically(-1, key.extendSelection);
-    case MemoKeyCommand::NextPage:
-        scrollTo(view_.topPiece + std::size_t(page), view_.scrollX);
-        return moveVertically(page, key.extendSelection);
-    case MemoKeyCommand::PreviousPage:
-        scrollTo(view_.topPiece - std::min(view_.topPiece, std::size_t(page)), view_.scrollX);
-        return moveVertically(-page, key.extendSelection);
+    case MemoKeyCommand::NextPage: return movePage(true, key.extendSelection);
+    case MemoKeyCommand::PreviousPage: return movePage(false, key.extendSelection);
     case MemoKeyCommand::TextStart: return moveCaret(0, key.extendSelection);
     case MemoKeyCommand::TextEnd: return moveCaret(buffer_.byteCount(), key.extendSelection);
     case MemoKeyCommand::SelectAll: return selectAll();
@@ -434,6 +456,7 @@ void TMemo::runKey(const MemoKey& key, const QKeyEvent& event) {
     case MemoKeyCommand::DeleteForward: return deleteForward(false);
     case MemoKeyCommand::DeleteWordBack: return deleteBack(true);
     case MemoKeyCommand::DeleteWordForward: return deleteForward(true);
+    case MemoKeyCommand::DeleteLineEnd: return deleteToLineEnd();
     case MemoKeyCommand::NewLine: return edit(selected.start, selected.length, kLineBreak, EditKind::Typing);
     case MemoKeyCommand::Type: return typeText(event.text());
     }
@@ -515,6 +538,13 @@ void TMemo::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     if (preedit_) QGuiApplication::inputMethod()->commit();
     goalX_.reset();
+    // A third click soon after a double-click, where it was, selects the
+    // line, before a press on the selected word could start dragging it.
+    if (isTripleClick(event->position())) {
+        selecting_ = true;
+        wordSelection_.reset();
+        return selectLineAt(buffer_.caret());
+    }
     const std::size_t at = renderer_->offsetAt(event->position(), view_);
     const TextBuffer::Selection selected = buffer_.selection();
     // A press on the selected text may be the start of dragging it away.
@@ -525,6 +555,7 @@ void TMemo::mousePressEvent(QMouseEvent* event) {
     }
     selecting_ = true;
     wordSelection_.reset();
+    lineSelection_.reset();
     moveCaret(at, event->modifiers() & Qt::ShiftModifier);
 }
 
@@ -544,15 +575,20 @@ void TMemo::mouseMoveEvent(QMouseEvent* event) {
 
 void TMemo::selectTo(QPointF point) {
     const std::size_t at = renderer_->offsetAt(point, view_);
+    // After a double-click the selection grows by words, after a triple
+    // click by lines.
+    std::optional<std::pair<std::size_t, std::size_t>> grown;
     if (wordSelection_) {
-        // After a double-click the selection grows a word at a time.
-        const auto [first, last] = *wordSelection_;
-        const auto word = CaretMoves(buffer_, codec_).wordAt(at);
-        if (at < first) buffer_.select(last, word.first);
-        else buffer_.select(first, std::max(last, word.second));
-        return caretChanged(Follow::Nothing);
+        const auto xOf = [&](std::size_t offset) { return renderer_->characterRect(offset, view_).left(); };
+        grown = growByWords(CaretMoves(buffer_, codec_), buffer_, *wordSelection_, at, point.x(), xOf);
+    } else if (lineSelection_) {
+        grown = growByLines(buffer_, *lineSelection_, at);
+    } else {
+        return moveCaret(at, true, Follow::Nothing);
     }
-    moveCaret(at, true, Follow::Nothing);
+    if (!grown) return;
+    buffer_.select(grown->first, grown->second);
+    caretChanged(Follow::Nothing);
 }
 
 void TMemo::autoScrollStep() {
@@ -625,8 +661,25 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     const auto word = CaretMoves(buffer_, codec_).wordAt(renderer_->offsetAt(event->position(), view_));
     wordSelection_ = word;
     selecting_ = true;
+    doubleClickPoint_ = event->position();
+    sinceDoubleClick_.start();
     buffer_.select(word.first, word.second);
     caretChanged(Follow::Caret);
+    offerPrimarySelection(*this);
+}
+
+bool TMemo::isTripleClick(QPointF point) const {
+    return sinceDoubleClick_.isValid() && sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
+           (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance();
+}
+
+void TMemo::selectLineAt(std::size_t offset) {
+    sinceDoubleClick_.invalidate();
+    const auto line = lineWithBreak(buffer_, buffer_.pieceOf(offset));
+    lineSelection_ = line;
+    buffer_.select(line.first, line.second);
+    caretChanged(Follow::Caret);
+    offerPrimarySelection(*this);
 }
 
 void TMemo::wheelEvent(QWheelEvent* event) {

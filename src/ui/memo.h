@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 
 #include <cstddef>
 #include <memory>
@@ -23,6 +24,7 @@ namespace nobr {
 class CharAdvances;
 class LineGeometry;
 struct MemoKey;
+struct PageView;
 
 // The main text box: a text view of our own over the core's TextBuffer. Its
 // text is the buffer's bytes in the code page with CR LF breaks, its caret
@@ -155,6 +157,10 @@ private:
     void runKey(const MemoKey& key, const QKeyEvent& event);
     void moveCaret(std::size_t to, bool extend, Follow follow = Follow::Caret);
     void moveVertically(std::ptrdiff_t lines, bool extend);
+    PageView pageView() const;
+    void movePage(bool down, bool extend);
+    bool isTripleClick(QPointF point) const;
+    void selectLineAt(std::size_t offset);  // a triple click
     void selectTo(QPointF point);  // a drag of the mouse
     void autoScrollStep();
     // How far the view may scroll across: no further than the widest line shown needs.
@@ -167,6 +173,7 @@ private:
     void typeText(const QString& text);
     void deleteBack(bool word);
     void deleteForward(bool word);
+    void deleteToLineEnd();
     // The selection decoded as the clipboard takes it.
     QString selectionAsText() const;
 
@@ -190,13 +197,20 @@ private:
     MemoView view_;
     // The x the caret keeps while it goes up and down lines.
     std::optional<double> goalX_;
+    // The height on screen the caret keeps through page moves in a row, and
+    // where the last one left it.
+    std::optional<std::pair<std::size_t, double>> pageCaretY_;
     std::optional<Preedit> preedit_;
     bool hideSelection_ = false;
     bool caretOn_ = true;
     QBasicTimer blink_;
-    // A drag that selects: by words after a double-click, from this word.
+    // A drag that selects: by words after a double-click, from this word;
+    // by lines after a triple click, from this line.
     bool selecting_ = false;
     std::optional<std::pair<std::size_t, std::size_t>> wordSelection_;
+    std::optional<std::pair<std::size_t, std::size_t>> lineSelection_;
+    QPointF doubleClickPoint_;
+    QElapsedTimer sinceDoubleClick_;
     QBasicTimer autoScroll_;
     QPointF dragPoint_;
     // A press inside the selection: a drag of it once the mouse moves far

@@ -8,6 +8,7 @@
 
 #include "text/text_buffer.h"
 #include "ui/memo_accessible_offsets.h"
+#include "ui/memo_word_scan.h"
 
 namespace nobr {
 namespace {
@@ -66,14 +67,58 @@ std::optional<Range> line(CharacterOffsets& offsets, const TextBuffer& buffer, s
 
 QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType boundary) {
     switch (boundary) {
-    case QAccessible::WordBoundary: return QTextBoundaryFinder::Word;
     case QAccessible::SentenceBoundary: return QTextBoundaryFinder::Sentence;
     default: return QTextBoundaryFinder::Grapheme;
     }
 }
 
-// Characters (grapheme clusters), words and the spaces between them, or
-// sentences, found in a window around `unit` whose ends count as boundaries.
+// The units [from, to) around `unit` in which a piece is looked for.
+struct Window {
+    Window(CharacterOffsets& offsets, std::int64_t unit)
+        : from(offsets.characterStart(std::max<std::int64_t>(0, unit - kWindowUnits))),
+          to(std::min(offsets.count(), unit + kWindowUnits)) {
+        if (to < offsets.count()) to = offsets.characterStart(to);
+        text = offsets.text(from, to);
+    }
+    std::int64_t from, to;
+    QString text;
+};
+
+// Words as Qt's text boxes find them (memo_word_scan.h) and tell them to a
+// reader: the word at an offset is the one a double-click there selects.
+// Before and after it are the words on either side, white space skipped
+// (Qt's box gives the same word again after a word followed by a space).
+std::optional<Range> word(CharacterOffsets& offsets, std::int64_t unit, PieceWhere where) {
+    const std::int64_t count = offsets.count();
+    const Window window(offsets, unit);
+    const QStringView units = window.text;
+    const auto under = [&](std::int64_t at) {
+        const qsizetype inWindow = qsizetype(at - window.from);
+        const bool lineEnd = inWindow >= units.size() || units[inWindow] == u'\n';
+        const auto [first, last] = word_scan::wordUnder(units, inWindow, lineEnd);
+        return Range{window.from + first, window.from + last};
+    };
+    const Range at = under(unit);
+    switch (where) {
+    case PieceWhere::At: return at;
+    case PieceWhere::Before: {
+        std::int64_t before = at.start;
+        while (before > window.from && word_scan::isSpace(units[qsizetype(before - 1 - window.from)])) --before;
+        if (before <= window.from) return std::nullopt;
+        return under(before - 1);
+    }
+    case PieceWhere::After: {
+        std::int64_t after = at.end;
+        while (after < window.to && word_scan::isSpace(units[qsizetype(after - window.from)])) ++after;
+        if (after >= window.to || after >= count) return std::nullopt;
+        return under(after);
+    }
+    }
+    return std::nullopt;
+}
+
+// Characters (grapheme clusters) or sentences, found in a window around
+// `unit` whose ends count as boundaries.
 std::optional<Range> item(CharacterOffsets& offsets, std::int64_t unit, QAccessible::TextBoundaryType boundary,
                           PieceWhere where) {
     const std::int64_t count = offsets.count();
@@ -127,6 +172,8 @@ ReaderPiece readerPiece(CharacterOffsets& offsets, const TextBuffer& buffer, std
         // The whole text, asked for as such; there is nothing before or after it.
         if (where != PieceWhere::At) return {};
         return pieceOf(offsets, Range{0, count});
+    case QAccessible::WordBoundary:
+        return pieceOf(offsets, word(offsets, offset, where));
     default:
         return pieceOf(offsets, item(offsets, offset, boundary, where));
     }

@@ -30,6 +30,7 @@ enum class MemoKeyCommand {
     DeleteForward,      // Delete
     DeleteWordBack,     // Ctrl+Backspace
     DeleteWordForward,  // Ctrl+Delete
+    DeleteLineEnd,      // Ctrl+K on X11
     NewLine,            // Enter: the box wants returns
     Type,               // the key's text goes in
 };

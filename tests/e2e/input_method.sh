@@ -3,26 +3,9 @@
 # engine. In a joined line "<td></td>" the user puts the caret after "<td>"
 # and types 5 j / (ㄓㄨㄥ) and Space, which gives 中, and Return, which
 # commits it; the join and copy buttons then give the line with 中 in it.
-# Runs inside its own D-Bus session (dbus-run-session): ibus keeps its
-# address and settings in this test's own folders, in memory only.
+# Runs inside its own D-Bus session (dbus-run-session), see chewing.sh.
 source "$(dirname "$0")/lib.sh"
-[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "run inside dbus-run-session"
-
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" GSETTINGS_BACKEND=memory
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-ibus-daemon --xim --panel=disable --emoji-extension=disable --config=/usr/libexec/ibus-memconf \
-  >"$work/ibus.log" 2>&1 &
-ibus=$!
-trap 'kill "$ibus" 2>/dev/null || true; stop_own_processes' EXIT
-stop_ibus() { kill "$ibus" 2>/dev/null || true; wait "$ibus" 2>/dev/null || true; }
-
-for _ in $(seq 100); do
-  ibus engine chewing >/dev/null 2>&1 && break
-  sleep 0.2
-done
-[ "$(ibus engine 2>/dev/null)" = chewing ] || { cat "$work/ibus.log" >&2; stop_ibus; fail "ibus did not take the Chewing engine"; }
-IBUS_ADDRESS=$(ibus address)
-export IBUS_ADDRESS QT_IM_MODULE=ibus
+source "$(dirname "$0")/chewing.sh"
 
 start_nobr
 set_clipboard '<td>\r\n</td>\r\n'

@@ -40,6 +40,7 @@
 #include "text/text_buffer.h"
 #include "ui/byte_codec.h"
 #include "ui/memo.h"
+#include "ui/memo_word_scan.h"
 
 namespace {
 
@@ -200,31 +201,11 @@ std::size_t clusterBefore(const Mirror& mirror, std::size_t offset) {
     return nobr::characterStart(text, std::min(most, line.offsetOf(line.previousBoundary(unit))));
 }
 
-// Whether [from, to) holds nothing but regional indicators (in UTF-8, the
-// only code page here that has them).
-bool onlyRegionalIndicators(const TextBuffer& text, std::size_t from, std::size_t to) {
-    if ((to - from) % 4 != 0) return false;
-    for (std::size_t at = from; at < to; at += 4) {
-        if (text.byteAt(at) != 0xF0 || text.byteAt(at + 1) != 0x9F || text.byteAt(at + 2) != 0x87) return false;
-        if (text.byteAt(at + 3) < 0xA6 || text.byteAt(at + 3) > 0xBF) return false;
-    }
-    return true;
-}
-
 // Where a step by a cluster (Left, Right, Delete) ends: where the box took
-// it, which must be where the mirror says. Two faults of the box that only
-// ever misplace a step among the regional indicators of flags are let
-// through, unless NOBR_MEMO_FUZZ_STRICT is set: Qt 6.4's boundary finder
-// leaves regional indicators after an emoji unpaired ("😀🇹🇼", Left from the
-// end stops inside the flag), and Right and Delete pair the indicators from
-// the caret on, so from inside a flag they pair the wrong ones.
-std::size_t stepTaken(const TextBuffer& text, std::size_t expected, std::size_t taken) {
-    if (taken == expected) return expected;
-    static const bool strict = qEnvironmentVariableIsSet("NOBR_MEMO_FUZZ_STRICT");
-    const bool known = !strict && taken <= text.byteCount() &&
-                       onlyRegionalIndicators(text, std::min(expected, taken), std::max(expected, taken));
-    if (!known) std::fprintf(stderr, "A step ends at %zu in the box, at %zu by the mirror.\n", taken, expected);
-    require(known, "a step by a character or cluster");
+// it, which must be where the mirror says.
+std::size_t stepTaken(std::size_t expected, std::size_t taken) {
+    if (taken != expected) std::fprintf(stderr, "A step ends at %zu in the box, at %zu by the mirror.\n", taken, expected);
+    require(taken == expected, "a step by a character or cluster");
     return taken;
 }
 
@@ -312,12 +293,20 @@ void moveByWord(TMemo& memo, Mirror& mirror, bool forward, bool extend) {
     adoptMove(memo, mirror, extend);
     const std::size_t to = text.caret();
     if (forward) {
-        // To the next word in the line, or over the line break at its end.
-        if (caret >= end) require(to == nobr::nextCharacter(text, caret), "Ctrl+Right at a line's end");
-        else require(to > caret && to <= end, "Ctrl+Right within a line");
+        // Qt's text boxes' words, found over the whole line; over the line
+        // break at its end.
+        if (caret >= end) return require(to == nobr::nextCharacter(text, caret), "Ctrl+Right at a line's end");
+        const LineClusters line(mirror, caret);
+        const std::size_t word =
+            line.offsetOf(std::size_t(nobr::word_scan::nextWordStart(line.decoded.text, qsizetype(line.unitOf(caret)))));
+        require(to == (nobr::characterStart(text, word) == word ? word : nobr::nextCharacter(text, word)),
+                "Ctrl+Right within a line");
     } else {
-        if (caret <= start) require(to == nobr::previousCharacter(text, caret), "Ctrl+Left at a line's start");
-        else require(to < caret && to >= start, "Ctrl+Left within a line");
+        if (caret <= start) return require(to == nobr::previousCharacter(text, caret), "Ctrl+Left at a line's start");
+        const LineClusters line(mirror, caret);
+        const std::size_t word = line.offsetOf(
+            std::size_t(nobr::word_scan::previousWordStart(line.decoded.text, qsizetype(line.unitOf(caret)))));
+        require(to == nobr::characterStart(text, word), "Ctrl+Left within a line");
     }
 }
 
@@ -455,7 +444,7 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         if (selected.length > 0) {
             mirror.replaceSelection({}, EditKind::Deleting);
         } else {
-            const std::size_t to = stepTaken(text, clusterAfter(mirror, caret), caret + before - memo.byteCount());
+            const std::size_t to = stepTaken(clusterAfter(mirror, caret), caret + before - memo.byteCount());
             mirror.edit(caret, to - caret, {}, EditKind::Deleting);
         }
         break;
@@ -471,7 +460,7 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         sendKey(&memo, Qt::Key_Left, extend ? Qt::ShiftModifier : Qt::NoModifier);
         const std::size_t to = !extend && selected.length > 0
                                    ? selected.start
-                                   : stepTaken(text, clusterBefore(mirror, caret), memo.buffer().caret());
+                                   : stepTaken(clusterBefore(mirror, caret), memo.buffer().caret());
         text.select(extend ? text.anchor() : to, to);
         break;
     }
@@ -481,7 +470,7 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         sendKey(&memo, Qt::Key_Right, extend ? Qt::ShiftModifier : Qt::NoModifier);
         const std::size_t to = !extend && selected.length > 0
                                    ? selected.start + selected.length
-                                   : stepTaken(text, clusterAfter(mirror, caret), memo.buffer().caret());
+                                   : stepTaken(clusterAfter(mirror, caret), memo.buffer().caret());
         text.select(extend ? text.anchor() : to, to);
         break;
     }

@@ -211,7 +211,9 @@ TEST_F(MemoKeys, PageDownMovesAViewfulOfLines) {
     QTest::keyClick(memo, Qt::Key_PageDown);
     const std::size_t line = memo->buffer().pieceOf(memo->buffer().caret());
     EXPECT_GT(line, 5u);
-    EXPECT_EQ(memo->view().topPiece, line);
+    // As in Qt's box, the caret keeps its height on screen, which the first
+    // line's top margin puts a line lower once that line has scrolled away.
+    EXPECT_EQ(memo->view().topPiece + 1, line);
     QTest::keyClick(memo, Qt::Key_PageUp);
     EXPECT_EQ(memo->buffer().caret(), 0u);
     EXPECT_EQ(memo->view().topPiece, 0u);
