@@ -26,6 +26,7 @@
 //   holds logical keys and clicks on left-to-right lines only.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -112,7 +114,7 @@ QString drawn(const QString& text, int anchor, int caret) {
     return out;
 }
 
-class QtTextBox : public testing::TestWithParam<Row> {
+class QtTextBox : public testing::Test {
 protected:
     QtTextBox() {
         // The same font and viewport size in both, as two boxes of a form.
@@ -227,7 +229,9 @@ protected:
     QPlainTextEdit* plain = new QPlainTextEdit;
 };
 
-TEST_P(QtTextBox, DoesWhatQtsBoxDoes) {
+class QtTextBoxSteps : public QtTextBox, public testing::WithParamInterface<Row> {};
+
+TEST_P(QtTextBoxSteps, DoesWhatQtsBoxDoes) {
     const Row& row = GetParam();
     load(row);
     ASSERT_EQ(memoShows(), plainShows()) << "the same start";
@@ -264,7 +268,7 @@ constexpr const char16_t* kPage =
     u"<a href=\"x.html?a=1&b=2\">下一頁</a>";
 
 INSTANTIATE_TEST_SUITE_P(
-    Words, QtTextBox,
+    Words, QtTextBoxSteps,
     testing::Values(
         Row{"CtrlRightThroughATableRow", "UTF-8", kTable, 0, 0,
             {{CtrlRight, u"<|td>姓名</td><td>電話號碼</td>"},
@@ -304,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
     caseName<Row>);
 
 INSTANTIATE_TEST_SUITE_P(
-    Clicks, QtTextBox,
+    Clicks, QtTextBoxSteps,
     testing::Values(
         Row{"DoubleClickSelectsAChineseWord", "UTF-8", u"<td>電話號碼</td>", 0, 0,
             {{DoubleClick{5}, u"<td>[電話號碼|]</td>"}}},
@@ -338,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
     caseName<Row>);
 
 INSTANTIATE_TEST_SUITE_P(
-    Characters, QtTextBox,
+    Characters, QtTextBoxSteps,
     testing::Values(
         Row{"ArrowsOverClustersEmojiAndFlags", "UTF-8", kPage, 40, 40,
             std::vector<Step>(60, Step{Press{Qt::Key_Right}})},
@@ -393,7 +397,7 @@ std::vector<Row> standardKeyRows() {
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(StandardKeys, QtTextBox, testing::ValuesIn(standardKeyRows()), caseName<Row>);
+INSTANTIATE_TEST_SUITE_P(StandardKeys, QtTextBoxSteps, testing::ValuesIn(standardKeyRows()), caseName<Row>);
 
 // Ctrl+K as X11's text boxes bind it, wherever the platform binds it so.
 TEST_F(QtTextBox, DeleteEndOfLineIsCtrlKOnX11) {
@@ -404,6 +408,53 @@ TEST_F(QtTextBox, DeleteEndOfLineIsCtrlKOnX11) {
     EXPECT_EQ(memoShows(), plainShows());
     EXPECT_EQ(memoShows(), q(u"<td>第一行 one</td>\n<td>第二|\n<td>第三 three</td>"));
 }
+
+// A screen reader's word at an offset: the word a double-click there
+// selects, in both boxes.
+struct ReaderWord {
+    std::string name;
+    const char* charset;
+    const char16_t* text;
+    int offset;
+    const char16_t* word;  // what both say; empty: only that they agree
+};
+
+void PrintTo(const ReaderWord& row, std::ostream* out) { *out << row.name; }
+
+class QtTextBoxReader : public QtTextBox, public testing::WithParamInterface<ReaderWord> {
+protected:
+    // (word, start, end) as the box's reader interface tells it.
+    static std::tuple<QString, int, int> wordAt(QObject* box, int offset) {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(box);
+        if (!reader || !reader->textInterface()) return {QStringLiteral("no reader interface"), -1, -1};
+        int start = -1, end = -1;
+        const QString word = reader->textInterface()->textAtOffset(offset, QAccessible::WordBoundary, &start, &end);
+        return {word, start, end};
+    }
+};
+
+TEST_P(QtTextBoxReader, HearsTheWordQtsBoxGives) {
+    const ReaderWord& row = GetParam();
+    load({row.name, row.charset, row.text, 0, 0, {}});
+    const auto mine = wordAt(memo, row.offset), qts = wordAt(plain, row.offset);
+    EXPECT_EQ(std::get<0>(mine), std::get<0>(qts));
+    EXPECT_EQ(std::get<1>(mine), std::get<1>(qts));
+    EXPECT_EQ(std::get<2>(mine), std::get<2>(qts));
+    if (*row.word) EXPECT_EQ(std::get<0>(mine), q(row.word));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, QtTextBoxReader,
+    testing::Values(ReaderWord{"ChineseInATag", "UTF-8", u"<tr><td>姓名</td>", 8, u"姓名"},
+                    ReaderWord{"ChineseBetweenSpaces", "UTF-8", u"Hello 中文字 world", 7, u"中文字"},
+                    ReaderWord{"ChineseInBig5", "Big5", u"<tr><td>姓名</td>", 9, u"姓名"},
+                    ReaderWord{"TagMarks", "UTF-8", u"<tr><td>姓名</td>", 10, u"</"},
+                    ReaderWord{"ASpaceGivesTheWordBefore", "UTF-8", u"Hello 中文字 world", 5, u"Hello"},
+                    ReaderWord{"LastWordAtTheEnd", "UTF-8", u"ab cd", 5, u"cd"},
+                    ReaderWord{"NothingAfterAClosingMark", "UTF-8", u"ab cd>", 6, u""},
+                    ReaderWord{"EmojiAndFlag", "UTF-8", u"ok 😀🇹🇼 done", 4, u""},
+                    ReaderWord{"SecondLine", "Big5", u"<td>甲</td>\n<td>電話號碼</td>", 17, u"電話號碼"}),
+    [](const testing::TestParamInfo<ReaderWord>& info) { return info.param.name; });
 
 std::vector<Row> pageRows() {
     static const QString lines = [] {
@@ -422,7 +473,7 @@ std::vector<Row> pageRows() {
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, QtTextBox, testing::ValuesIn(pageRows()), caseName<Row>);
+INSTANTIATE_TEST_SUITE_P(Pages, QtTextBoxSteps, testing::ValuesIn(pageRows()), caseName<Row>);
 
 }  // namespace
 }  // namespace nobr
