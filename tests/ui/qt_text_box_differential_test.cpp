@@ -354,6 +354,29 @@ INSTANTIATE_TEST_SUITE_P(
             {{Type{u"王五"}, u"<td>王五|</td><td>電話號碼</td>"}, {Press{Qt::Key_Backspace}}, {ShiftCtrlLeft}}}),
     caseName<Row>);
 
+// Words longer than the few hundred bytes the box decodes at first around
+// the caret: the box looks further until the word ends.
+std::vector<Row> longWordRows() {
+    static const QString text = [] {
+        QString run;
+        const QString characters = QStringLiteral("電話號碼姓名中文字");
+        for (int i = 0; i < 700; ++i) run += characters[i % characters.size()];
+        return "<td>" + run + "</td> " + QString(500, u'x') + " end";
+    }();
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    return {
+        Row{"CtrlArrowsOverALongChineseRun", "UTF-8", units, 0, 0,
+            {{CtrlRight}, {CtrlRight}, {CtrlRight}, {CtrlRight}, {CtrlRight}, {CtrlLeft}, {CtrlLeft}, {CtrlLeft},
+             {CtrlLeft}}},
+        Row{"CtrlArrowsOverALongChineseRunInBig5", "Big5", units, kEnd, kEnd,
+            {{CtrlLeft}, {CtrlLeft}, {CtrlLeft}, {CtrlLeft}, {CtrlLeft}, {CtrlLeft}, {CtrlRight}}},
+        Row{"DoubleClickInALongRun", "UTF-8", units, 0, 0, {{DoubleClick{6}}, {DoubleClick{712}}}},
+        Row{"CtrlBackspaceOverALongRun", "UTF-8", units, 704, 704, {{CtrlBackspace}, {CtrlDelete}, {CtrlDelete}}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(LongWords, QtTextBoxSteps, testing::ValuesIn(longWordRows()), caseName<Row>);
+
 // Every standard key Qt's box honours, pressed as this platform binds it
 // (the first of its keys); a key the platform leaves unbound is skipped.
 std::vector<Step> standardKeySteps(std::initializer_list<QKeySequence::StandardKey> keys) {
