@@ -11,8 +11,10 @@ class TextBuffer;
 // Where the caret goes by character and by word. A step is never smaller
 // than one character of the code page (a double-byte character, a UTF-8
 // sequence, CR LF), and a grapheme cluster (a letter and its accents, an
-// emoji sequence) is passed as one, found by Qt's boundary finder on a few
-// hundred decoded bytes around the caret, never on the whole line.
+// emoji sequence, a flag) is passed as one, found by Qt's boundary finder on
+// a few hundred decoded bytes around the caret, never on the whole line;
+// the halves of flags are paired from the start of their run. Words too are
+// found on such windows, widened only while a word runs on past their edge.
 class CaretMoves {
 public:
     CaretMoves(const TextBuffer& text, const ByteCodec& codec) : text_(text), codec_(codec) {}

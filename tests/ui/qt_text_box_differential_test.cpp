@@ -406,7 +406,11 @@ std::vector<Row> standardKeyRows() {
         {"SelectAll", K::SelectAll}, {"Delete", K::Delete}, {"Backspace", K::Backspace},
         {"DeleteStartOfWord", K::DeleteStartOfWord}, {"DeleteEndOfWord", K::DeleteEndOfWord},
         {"DeleteEndOfLine", K::DeleteEndOfLine}, {"Cut", K::Cut}, {"Undo", K::Undo}, {"Redo", K::Redo},
-        {"Paste", K::Paste},
+        {"Paste", K::Paste}, {"Copy", K::Copy}, {"MoveToNextPage", K::MoveToNextPage},
+        {"MoveToPreviousPage", K::MoveToPreviousPage}, {"SelectNextPage", K::SelectNextPage},
+        {"SelectPreviousPage", K::SelectPreviousPage},
+        // Bound on some desktops, and left alone by Qt's box: so by this one.
+        {"DeleteCompleteLine", K::DeleteCompleteLine}, {"Deselect", K::Deselect},
     };
     std::vector<Row> rows;
     for (const auto& [name, key] : keys) {
