@@ -660,6 +660,7 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
     const auto word = CaretMoves(buffer_, codec_).wordAt(renderer_->offsetAt(event->position(), view_));
     wordSelection_ = word;
+    lineSelection_.reset();
     selecting_ = true;
     doubleClickPoint_ = event->position();
     sinceDoubleClick_.start();

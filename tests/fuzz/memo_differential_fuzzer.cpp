@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTextBoundaryFinder>
 
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +113,10 @@ struct Mirror {
     TextBuffer text;
     EditHistory history;
     QString clipboard;
+    // Where and when the last double-click was: a click there soon after
+    // is a triple click.
+    std::optional<QPoint> doubleClickAt;
+    QElapsedTimer sinceDoubleClick;
 
     TextBuffer::Selection selection() const { return text.selection(); }
     void edit(std::size_t from, std::size_t length, std::string_view bytes, EditKind kind) {
@@ -284,30 +290,93 @@ void moveVertically(TMemo& memo, Mirror& mirror, bool down, bool extend) {
     else require(text.pieceOf(text.caret()) == (down ? piece + 1 : piece - 1), "Up or Down to another line");
 }
 
+// The text's own character boundary at or after `offset`.
+std::size_t boundaryFrom(const TextBuffer& text, std::size_t offset) {
+    return nobr::characterStart(text, offset) == offset ? offset : nobr::nextCharacter(text, offset);
+}
+
+// Ctrl+Right and Ctrl+Left: Qt's text boxes' words, found over the whole
+// line; over the line break at a line's end or start.
+std::size_t wordAfter(const Mirror& mirror, std::size_t caret) {
+    const TextBuffer& text = mirror.text;
+    if (caret >= text.byteCount()) return text.byteCount();
+    if (caret >= text.pieceEnd(text.pieceOf(caret))) return nobr::nextCharacter(text, caret);
+    const LineClusters line(mirror, caret);
+    const qsizetype unit = nobr::word_scan::nextWordStart(line.decoded.text, qsizetype(line.unitOf(caret)));
+    return boundaryFrom(text, line.offsetOf(std::size_t(unit)));
+}
+
+std::size_t wordBefore(const Mirror& mirror, std::size_t caret) {
+    const TextBuffer& text = mirror.text;
+    if (caret == 0) return 0;
+    if (caret <= text.pieceStart(text.pieceOf(caret))) return nobr::previousCharacter(text, caret);
+    const LineClusters line(mirror, caret);
+    const qsizetype unit = nobr::word_scan::previousWordStart(line.decoded.text, qsizetype(line.unitOf(caret)));
+    return nobr::characterStart(text, line.offsetOf(std::size_t(unit)));
+}
+
 void moveByWord(TMemo& memo, Mirror& mirror, bool forward, bool extend) {
     const TextBuffer& text = mirror.text;
     const std::size_t caret = text.caret();
-    const std::size_t start = text.pieceStart(text.pieceOf(caret)), end = text.pieceEnd(text.pieceOf(caret));
     sendKey(&memo, forward ? Qt::Key_Right : Qt::Key_Left,
             Qt::ControlModifier | (extend ? Qt::ShiftModifier : Qt::NoModifier));
     adoptMove(memo, mirror, extend);
-    const std::size_t to = text.caret();
-    if (forward) {
-        // Qt's text boxes' words, found over the whole line; over the line
-        // break at its end.
-        if (caret >= end) return require(to == nobr::nextCharacter(text, caret), "Ctrl+Right at a line's end");
-        const LineClusters line(mirror, caret);
-        const std::size_t word =
-            line.offsetOf(std::size_t(nobr::word_scan::nextWordStart(line.decoded.text, qsizetype(line.unitOf(caret)))));
-        require(to == (nobr::characterStart(text, word) == word ? word : nobr::nextCharacter(text, word)),
-                "Ctrl+Right within a line");
-    } else {
-        if (caret <= start) return require(to == nobr::previousCharacter(text, caret), "Ctrl+Left at a line's start");
-        const LineClusters line(mirror, caret);
-        const std::size_t word = line.offsetOf(
-            std::size_t(nobr::word_scan::previousWordStart(line.decoded.text, qsizetype(line.unitOf(caret)))));
-        require(to == nobr::characterStart(text, word), "Ctrl+Left within a line");
+    require(text.caret() == (forward ? wordAfter(mirror, caret) : wordBefore(mirror, caret)), "Ctrl+Right or Ctrl+Left");
+}
+
+// Ctrl+Delete and Ctrl+Backspace: the selection, or to the next word or
+// back to the word before.
+void deleteWord(TMemo& memo, Mirror& mirror, bool forward) {
+    const std::size_t caret = mirror.text.caret();
+    const TextBuffer::Selection selected = mirror.selection();
+    sendKey(&memo, forward ? Qt::Key_Delete : Qt::Key_Backspace, Qt::ControlModifier);
+    if (selected.length > 0) return mirror.replaceSelection({}, EditKind::Deleting);
+    const std::size_t from = forward ? caret : wordBefore(mirror, caret);
+    const std::size_t to = forward ? wordAfter(mirror, caret) : caret;
+    mirror.edit(from, to - from, {}, EditKind::Deleting);
+}
+
+// A double-click where the caret is drawn selects the word there, as Qt's
+// text boxes find it over the whole line (nothing at the end of a line
+// ending in a mark or a space).
+void doubleClickAtCaret(TMemo& memo, Mirror& mirror) {
+    TextBuffer& text = mirror.text;
+    const QRect cell = memo.characterRect(text.caret());
+    const QPoint at(cell.left() + 1, cell.center().y());
+    if (!memo.viewport()->rect().contains(at)) return;
+    const std::size_t hit = nobr::characterStart(text, memo.offsetAt(at));
+    QWidget* viewport = memo.viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(at));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
     }
+    mirror.doubleClickAt = at;
+    mirror.sinceDoubleClick.start();
+    const std::size_t piece = text.pieceOf(hit);
+    if (text.pieceStart(piece) == text.pieceEnd(piece)) return text.select(hit, hit);
+    const LineClusters line(mirror, hit);
+    const auto [first, last] =
+        nobr::word_scan::wordUnder(line.decoded.text, qsizetype(line.unitOf(hit)), hit == line.end);
+    text.select(nobr::characterStart(text, line.offsetOf(std::size_t(first))),
+                boundaryFrom(text, line.offsetOf(std::size_t(last))));
+}
+
+// A click soon after a double-click, where it was, selects the line with its
+// line break.
+bool tripleClick(Mirror& mirror, QPoint at) {
+    if (!mirror.doubleClickAt) return false;
+    const bool triple = mirror.sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
+                        (at - *mirror.doubleClickAt).manhattanLength() < QApplication::startDragDistance();
+    mirror.doubleClickAt.reset();
+    if (!triple) return false;
+    TextBuffer& text = mirror.text;
+    const std::size_t piece = text.pieceOf(text.caret());
+    text.select(text.pieceStart(piece),
+                piece + 1 < text.pieceCount() ? text.pieceStart(piece + 1) : text.pieceEnd(piece));
+    return true;
 }
 
 // ---- The operations
@@ -529,15 +598,19 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         break;
     }
     case Op::WordMove: {
+        // A move, with or without Shift; a word deleted; a double-click.
         const std::uint8_t how = script.byte();
-        moveByWord(memo, mirror, how & 1, how & 2);
+        if (how & 8) doubleClickAtCaret(memo, mirror);
+        else if (how & 4) deleteWord(memo, mirror, how & 1);
+        else moveByWord(memo, mirror, how & 1, how & 2);
         break;
     }
     case Op::Click: {
         const std::uint8_t x = script.byte(), y = script.byte();
         const bool extend = x & 1;
-        click(memo, QPoint(x - 20, y % 100 - 10), extend ? Qt::ShiftModifier : Qt::NoModifier);
-        adoptMove(memo, mirror, extend);
+        const QPoint at(x - 20, y % 100 - 10);
+        click(memo, at, extend ? Qt::ShiftModifier : Qt::NoModifier);
+        if (!tripleClick(mirror, at)) adoptMove(memo, mirror, extend);
         break;
     }
     case Op::Draw: {
