@@ -103,20 +103,24 @@ int keyFor(const QString& text) {
     return text[0].toUpper().unicode();
 }
 
+// Where and when a box was last double-clicked: a click there soon after is
+// a triple click. The boxes live across inputs, and so does this.
+struct LastDoubleClick {
+    std::optional<QPoint> at;
+    QElapsedTimer since;
+};
+
 // The model the box is held to: the core's text and undo history, and what
 // the clipboard should hold.
 struct Mirror {
-    Mirror(const ByteCodec& codecOfPage, const CodePage& page, std::size_t chunkSize)
-        : codec(codecOfPage), text(page, std::nullopt, chunkSize) {}
+    Mirror(const ByteCodec& codecOfPage, const CodePage& page, std::size_t chunkSize, LastDoubleClick& lastDoubleClick)
+        : codec(codecOfPage), text(page, std::nullopt, chunkSize), doubleClick(lastDoubleClick) {}
 
     const ByteCodec& codec;
     TextBuffer text;
     EditHistory history;
     QString clipboard;
-    // Where and when the last double-click was: a click there soon after
-    // is a triple click.
-    std::optional<QPoint> doubleClickAt;
-    QElapsedTimer sinceDoubleClick;
+    LastDoubleClick& doubleClick;
 
     TextBuffer::Selection selection() const { return text.selection(); }
     void edit(std::size_t from, std::size_t length, std::string_view bytes, EditKind kind) {
@@ -353,8 +357,8 @@ void doubleClickAtCaret(TMemo& memo, Mirror& mirror) {
         QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &event);
     }
-    mirror.doubleClickAt = at;
-    mirror.sinceDoubleClick.start();
+    mirror.doubleClick.at = at;
+    mirror.doubleClick.since.start();
     const std::size_t piece = text.pieceOf(hit);
     if (text.pieceStart(piece) == text.pieceEnd(piece)) return text.select(hit, hit);
     const LineClusters line(mirror, hit);
@@ -367,11 +371,13 @@ void doubleClickAtCaret(TMemo& memo, Mirror& mirror) {
 // A click soon after a double-click, where it was, selects the line with its
 // line break.
 bool tripleClick(Mirror& mirror, QPoint at) {
-    if (!mirror.doubleClickAt) return false;
-    const bool triple = mirror.sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
-                        (at - *mirror.doubleClickAt).manhattanLength() < QApplication::startDragDistance();
-    mirror.doubleClickAt.reset();
+    LastDoubleClick& last = mirror.doubleClick;
+    if (!last.at) return false;
+    // As in Qt's text boxes, a click elsewhere in between changes nothing.
+    const bool triple = last.since.elapsed() < QApplication::doubleClickInterval() &&
+                        (at - *last.at).manhattanLength() < QApplication::startDragDistance();
     if (!triple) return false;
+    last.at.reset();
     TextBuffer& text = mirror.text;
     const std::size_t piece = text.pieceOf(text.caret());
     text.select(text.pieceStart(piece),
@@ -632,6 +638,7 @@ struct Page {
     CodePage page;
     ByteCodec codec;
     std::unique_ptr<TMemo> box;
+    LastDoubleClick doubleClick;
 };
 Page* pages[3] = {};
 QWidget* host = nullptr;
@@ -670,7 +677,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TMemo& memo = *page.box;
     memo.clear();
     QGuiApplication::clipboard()->clear();
-    Mirror mirror(page.codec, page.page, chunkSize);
+    Mirror mirror(page.codec, page.page, chunkSize, page.doubleClick);
     compare(memo, mirror);
     // NOBR_MEMO_FUZZ_TRACE=1 prints each operation, to read what a found
     // input does.
