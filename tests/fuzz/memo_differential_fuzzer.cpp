@@ -340,34 +340,6 @@ void deleteWord(TMemo& memo, Mirror& mirror, bool forward) {
     mirror.edit(from, to - from, {}, EditKind::Deleting);
 }
 
-// A double-click where the caret is drawn selects the word there, as Qt's
-// text boxes find it over the whole line (nothing at the end of a line
-// ending in a mark or a space).
-void doubleClickAtCaret(TMemo& memo, Mirror& mirror) {
-    TextBuffer& text = mirror.text;
-    const QRect cell = memo.characterRect(text.caret());
-    const QPoint at(cell.left() + 1, cell.center().y());
-    if (!memo.viewport()->rect().contains(at)) return;
-    const std::size_t hit = nobr::characterStart(text, memo.offsetAt(at));
-    QWidget* viewport = memo.viewport();
-    const QPointF global = viewport->mapToGlobal(QPointF(at));
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                    QEvent::MouseButtonRelease}) {
-        const bool down = type != QEvent::MouseButtonRelease;
-        QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &event);
-    }
-    mirror.doubleClick.at = at;
-    mirror.doubleClick.since.start();
-    const std::size_t piece = text.pieceOf(hit);
-    if (text.pieceStart(piece) == text.pieceEnd(piece)) return text.select(hit, hit);
-    const LineClusters line(mirror, hit);
-    const auto [first, last] =
-        nobr::word_scan::wordUnder(line.decoded.text, qsizetype(line.unitOf(hit)), hit == line.end);
-    text.select(nobr::characterStart(text, line.offsetOf(std::size_t(first))),
-                boundaryFrom(text, line.offsetOf(std::size_t(last))));
-}
-
 // A click soon after a double-click, where it was, selects the line with its
 // line break.
 bool tripleClick(Mirror& mirror, QPoint at) {
@@ -383,6 +355,39 @@ bool tripleClick(Mirror& mirror, QPoint at) {
     text.select(text.pieceStart(piece),
                 piece + 1 < text.pieceCount() ? text.pieceStart(piece + 1) : text.pieceEnd(piece));
     return true;
+}
+
+// A double-click where the caret is drawn selects the word there, as Qt's
+// text boxes find it over the whole line (nothing at the end of a line
+// ending in a mark or a space). Its first press may be a triple click, which
+// can scroll the view: the place hit is read after it.
+void doubleClickAtCaret(TMemo& memo, Mirror& mirror) {
+    TextBuffer& text = mirror.text;
+    const QRect cell = memo.characterRect(text.caret());
+    const QPoint at(cell.left() + 1, cell.center().y());
+    if (!memo.viewport()->rect().contains(at)) return;
+    QWidget* viewport = memo.viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(at));
+    const auto send = [&](QEvent::Type type) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    tripleClick(mirror, at);
+    const std::size_t hit = nobr::characterStart(text, memo.offsetAt(at));
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
+    mirror.doubleClick.at = at;
+    mirror.doubleClick.since.start();
+    const std::size_t piece = text.pieceOf(hit);
+    if (text.pieceStart(piece) == text.pieceEnd(piece)) return text.select(hit, hit);
+    const LineClusters line(mirror, hit);
+    const auto [first, last] =
+        nobr::word_scan::wordUnder(line.decoded.text, qsizetype(line.unitOf(hit)), hit == line.end);
+    text.select(nobr::characterStart(text, line.offsetOf(std::size_t(first))),
+                boundaryFrom(text, line.offsetOf(std::size_t(last))));
 }
 
 // ---- The operations
@@ -660,7 +665,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const char* const charsets[] = {"UTF-8", "BIG5", "SJIS"};
     for (std::size_t i = 0; i < std::size(pages); ++i) {
         const CodePage page = CodePage::fromCharset(charsets[i]);
-        pages[i] = new Page{page, ByteCodec(page), std::make_unique<TMemo>(host)};
+        pages[i] = new Page{page, ByteCodec(page), std::make_unique<TMemo>(host), {}};
         pages[i]->box->setGeometry(0, 0, 220, 90);
         pages[i]->box->setCodePage(page);
         pages[i]->box->show();
