@@ -238,6 +238,9 @@ void TMemo::copy() {
 void TMemo::paste() {
     BusyCursor busy;
     const std::string bytes = clipboardBytes();
+    // A clipboard without text leaves the selection in place, as in Qt's
+    // own text boxes: Ctrl+V must never be a silent delete.
+    if (bytes.empty()) return;
     const TextBuffer::Selection selected = buffer_.selection();
     edit(selected.start, selected.length, bytes, EditKind::Other);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -192,6 +193,21 @@ TEST_F(MemoKeys, TabLeavesTheBox) {
     QTest::keyClick(memo, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), button);
     EXPECT_EQ(memo->wholeText(), "ab");
+}
+
+// Ctrl+V with nothing on the clipboard keeps the selection, as Qt's boxes
+// do: a paste that has nothing to put in must not delete what is selected.
+TEST_F(MemoKeys, PasteWithoutTextOnTheClipboardKeepsTheSelection) {
+    for (const QString& nothing : {QString(), QStringLiteral("")}) {
+        QApplication::clipboard()->setText(nothing);
+        memo->replaceWholeText("keep this");
+        memo->setCaret(0, 4);
+        QTest::keyClick(memo, Qt::Key_V, Ctrl);
+        EXPECT_EQ(memo->wholeText(), "keep this");
+        EXPECT_EQ(memo->buffer().anchor(), 0u);
+        EXPECT_EQ(memo->buffer().caret(), 4u);
+        EXPECT_FALSE(memo->canUndo());
+    }
 }
 
 // A command's change is no step the user can undo.
