@@ -81,6 +81,23 @@ bool hasByte(std::uint64_t word, char byte) {
     return ((zeroWhereEqual - kEachByte) & ~zeroWhereEqual & kHighBits) != 0;
 }
 
+// How many bytes at the start of `bytes` are well-formed UTF-8.
+std::size_t wellFormedUtf8Prefix(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        while (i + 8 <= bytes.size() && !hasNonAscii(eightBytesAt(bytes.data() + i))) i += 8;
+        if (i == bytes.size()) break;
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const auto read = readUtf8(bytes.substr(i));
+        if (!read) break;
+        i += read->first;
+    }
+    return i;
+}
+
 }  // namespace
 
 // How a code page other than UTF-8 is read and written, learnt from the C
@@ -305,6 +322,21 @@ std::string ByteCodec::fromText(QStringView text) const {
     out.reserve(std::size_t(text.size()) + std::size_t(text.size()) / 2);
     encode(text, false, out);
     return out;
+}
+
+std::string ByteCodec::fromUtf8(std::string utf8) const {
+    if (tables_) return fromText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    // Qt drops a byte order mark at the start; that, and its reading of
+    // bytes that are no UTF-8 (U+FFFD for bad bytes), are left to it. UTF-8
+    // starts afresh after each character, so Qt reads the rest from the
+    // first bad byte on alone as it would have read it within the whole.
+    const bool startsWithByteOrderMark = std::string_view(utf8).starts_with("\xEF\xBB\xBF");
+    const std::size_t wellFormed = startsWithByteOrderMark ? 0 : wellFormedUtf8Prefix(utf8);
+    if (wellFormed == utf8.size()) return utf8;
+    const std::string_view rest = std::string_view(utf8).substr(wellFormed);
+    const std::string restAsRead = fromText(QString::fromUtf8(rest.data(), qsizetype(rest.size())));
+    utf8.resize(wellFormed);
+    return utf8 += restAsRead;
 }
 
 void ByteCodec::encode(QStringView text, bool boxBreaks, std::string& out) const {
