@@ -40,9 +40,11 @@ NOBR_TEXT_BOX = (16, 16, 497, 289)
 
 
 def table_html(size):
-    """HTML table rows with Traditional Chinese, LF line breaks, `size` bytes."""
+    """HTML table rows with Traditional Chinese, LF line breaks, `size` bytes
+    or the one or two fewer that end it after a whole character: no program
+    offers a text that ends in half a character."""
     row = "<tr>\n  <td>姓名</td>\n  <td>電話號碼 0912-345-678</td>\n</tr>\n".encode()
-    return (row * (size // len(row) + 1))[:size]
+    return (row * (size // len(row) + 1))[:size].decode("utf-8", "ignore").encode()
 
 
 class Screen:

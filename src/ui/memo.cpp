@@ -152,7 +152,6 @@ std::string TMemo::clipboardBytes() const {
     std::optional<std::string> utf8 = readX11ClipboardUtf8();
     const std::string bytes =
         utf8 ? codec_.fromUtf8(std::move(*utf8)) : codec_.fromText(QGuiApplication::clipboard()->text());
-    utf8.reset();
     return normaliseLineBreaks(bytes, page_);
 }
 

@@ -178,6 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
                         Utf8Case{"EncodedStandIn", "a\xED\xB3\xBF" "b"}, Utf8Case{"PastU10FFFF", "\xF4\x90\x80\x80"},
                         Utf8Case{"CutOffAtTheEnd", "abcdefgh\xE4\xB8"},
                         Utf8Case{"CutOffBeforeAscii", "\xE4\xB8<td>\xF0\x9F\x98"},
+                        Utf8Case{"EdgesOfEachRange", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80"
+                                                     "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+                        // Each just past a range, first in its text: what
+                        // comes after the first bad byte is Qt's anyway.
+                        Utf8Case{"OverlongOfTwo", "a\xC1\xBF"}, Utf8Case{"OverlongOfThree", "a\xE0\x9F\xBF"},
+                        Utf8Case{"Surrogate", "a\xED\xA0\x80"}, Utf8Case{"OverlongOfFour", "a\xF0\x8F\xBF\xBF"},
+                        Utf8Case{"PastU10FFFFByItsSecondByte", "a\xF4\x90\x80\x80"},
+                        Utf8Case{"LeadPastF4", "a\xF5\x80\x80\x80"},
+                        Utf8Case{"ThirdByteNoContinuation", "a\xE4\xB8" "b"},
+                        Utf8Case{"FourthByteNoContinuation", "a\xF0\x9F\x98" "b"},
                         Utf8Case{"StrayByteThenByteOrderMark", "\xE4\xB8\xAD\xA4\xEF\xBB\xBF" "x\xE4\xB8\xAD"})),
     [](const auto& test) {
         return std::string(std::get<0>(test.param)) == "UTF-8" ? "Utf8_"s + std::get<1>(test.param).name
