@@ -181,6 +181,9 @@ def copied_bytes(screen, window, copy):
 class Nobr:
     command = None
     title = "Quorvane"
+    # nobr reads the clipboard before it answers anything, so half a second
+    # without drawing after its answer means it is done.
+    quiet = 0.5
 
     def __init__(self, path):
         self.command = [path]
@@ -200,6 +203,10 @@ class Nobr:
 
 class Geany:
     title = "Geany"
+    # GTK reads the clipboard in the background, answering pings meanwhile:
+    # a large text arrives after it has drawn the emptied selection and then
+    # nothing for more than half a second.
+    quiet = 3.0
 
     def __init__(self):
         self.command = ["geany", "-i", "-n", "-c", tempfile.mkdtemp()]
@@ -244,7 +251,7 @@ def run(program_kind):
                         screen.settle(window)
                         start = time.perf_counter()
                         program_kind.paste(screen, window)
-                        timings.append((screen.last_drawing(window, area) - start) * 1000)
+                        timings.append((screen.last_drawing(window, area, program_kind.quiet) - start) * 1000)
                 finally:
                     owner.kill()
                     owner.wait()
