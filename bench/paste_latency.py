@@ -40,9 +40,11 @@ NOBR_TEXT_BOX = (16, 16, 497, 289)
 
 
 def table_html(size):
-    """HTML table rows with Traditional Chinese, LF line breaks, `size` bytes."""
+    """HTML table rows with Traditional Chinese, LF line breaks, `size` bytes
+    or the one or two fewer that end it after a whole character: no program
+    offers a text that ends in half a character."""
     row = "<tr>\n  <td>姓名</td>\n  <td>電話號碼 0912-345-678</td>\n</tr>\n".encode()
-    return (row * (size // len(row) + 1))[:size]
+    return (row * (size // len(row) + 1))[:size].decode("utf-8", "ignore").encode()
 
 
 class Screen:
@@ -179,6 +181,9 @@ def copied_bytes(screen, window, copy):
 class Nobr:
     command = None
     title = "Quorvane"
+    # nobr reads the clipboard before it answers anything, so half a second
+    # without drawing after its answer means it is done.
+    quiet = 0.5
 
     def __init__(self, path):
         self.command = [path]
@@ -198,6 +203,10 @@ class Nobr:
 
 class Geany:
     title = "Geany"
+    # GTK reads the clipboard in the background, answering pings meanwhile:
+    # a large text arrives after it has drawn the emptied selection and then
+    # nothing for more than half a second.
+    quiet = 3.0
 
     def __init__(self):
         self.command = ["geany", "-i", "-n", "-c", tempfile.mkdtemp()]
@@ -242,7 +251,7 @@ def run(program_kind):
                         screen.settle(window)
                         start = time.perf_counter()
                         program_kind.paste(screen, window)
-                        timings.append((screen.last_drawing(window, area) - start) * 1000)
+                        timings.append((screen.last_drawing(window, area, program_kind.quiet) - start) * 1000)
                 finally:
                     owner.kill()
                     owner.wait()

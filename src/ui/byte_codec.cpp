@@ -81,6 +81,49 @@ bool hasByte(std::uint64_t word, char byte) {
     return ((zeroWhereEqual - kEachByte) & ~zeroWhereEqual & kHighBits) != 0;
 }
 
+// How many bytes at the start of `bytes` are well-formed UTF-8: the byte
+// ranges of the Unicode standard's table of well-formed sequences, which
+// readUtf8 accepts too, checked in place since a pasted text is long.
+std::size_t wellFormedUtf8Prefix(std::string_view bytes) {
+    const auto* const at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size && !hasNonAscii(eightBytesAt(bytes.data() + i))) {
+            i += 8;
+            continue;
+        }
+        const unsigned char lead = at[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The second byte's range excludes overlong forms, surrogates and
+        // code points past U+10FFFF.
+        std::size_t length;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            break;
+        }
+        if (size - i < length || at[i + 1] < low || at[i + 1] > high) break;
+        if (length > 2 && (at[i + 2] & 0xC0) != 0x80) break;
+        if (length > 3 && (at[i + 3] & 0xC0) != 0x80) break;
+        i += length;
+    }
+    return i;
+}
+
 }  // namespace
 
 // How a code page other than UTF-8 is read and written, learnt from the C
@@ -305,6 +348,21 @@ std::string ByteCodec::fromText(QStringView text) const {
     out.reserve(std::size_t(text.size()) + std::size_t(text.size()) / 2);
     encode(text, false, out);
     return out;
+}
+
+std::string ByteCodec::fromUtf8(std::string utf8) const {
+    if (tables_) return fromText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    // Qt drops a byte order mark at the start; that, and its reading of
+    // bytes that are no UTF-8 (U+FFFD for bad bytes), are left to it. UTF-8
+    // starts afresh after each character, so Qt reads the rest from the
+    // first bad byte on alone as it would have read it within the whole.
+    const bool startsWithByteOrderMark = std::string_view(utf8).starts_with("\xEF\xBB\xBF");
+    const std::size_t wellFormed = startsWithByteOrderMark ? 0 : wellFormedUtf8Prefix(utf8);
+    if (wellFormed == utf8.size()) return utf8;
+    const std::string_view rest = std::string_view(utf8).substr(wellFormed);
+    const std::string restAsRead = fromText(QString::fromUtf8(rest.data(), qsizetype(rest.size())));
+    utf8.resize(wellFormed);
+    return utf8 += restAsRead;
 }
 
 void ByteCodec::encode(QStringView text, bool boxBreaks, std::string& out) const {

@@ -38,6 +38,11 @@ public:
     // the characters they are on both sides.
     QString toText(std::string_view bytes) const;
     std::string fromText(QStringView text) const;
+    // Plain text given as UTF-8 bytes (as the X clipboard gives it): the
+    // same bytes as fromText(QString::fromUtf8(utf8)), but when the code
+    // page is UTF-8 its well-formed start is taken as it is, so that the
+    // common paste makes no UTF-16 copy of the text.
+    std::string fromUtf8(std::string utf8) const;
 
     // A slice of the text decoded for drawing, as toText decodes it (CR and
     // LF stay themselves), with where each UTF-16 unit's bytes begin:

@@ -31,6 +31,7 @@
 #include "ui/memo_mouse_selection.h"
 #include "ui/memo_page_moves.h"
 #include "ui/memo_primary_selection.h"
+#include "ui/x11_clipboard_reader.h"
 
 namespace nobr {
 namespace {
@@ -145,9 +146,12 @@ QString clipboardHtml() {
 
 std::string TMemo::clipboardBytes() const {
     // Text on the clipboard here breaks its lines with LF, CR LF or CR; each
-    // becomes a line break of the box, as when a file is read. The
-    // clipboard's UTF-16 copy goes before the line breaks are made.
-    const std::string bytes = codec_.fromText(QGuiApplication::clipboard()->text());
+    // becomes a line break of the box, as when a file is read. The X
+    // clipboard's UTF-8 is read as bytes where it can be, not via UTF-16;
+    // either copy of the clipboard goes before the line breaks are made.
+    std::optional<std::string> utf8 = readX11ClipboardUtf8();
+    const std::string bytes =
+        utf8 ? codec_.fromUtf8(std::move(*utf8)) : codec_.fromText(QGuiApplication::clipboard()->text());
     return normaliseLineBreaks(bytes, page_);
 }
 

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "case_name.h"
@@ -146,6 +147,58 @@ TEST_P(ByteCodecNul, PlainTextKeepsNulAsANulByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteCodec, ByteCodecNul, testing::Values("UTF-8", "BIG5", "GBK", "SJIS", "EUC-KR"));
+
+// UTF-8 as the X clipboard gives it: taken straight when it can be, the
+// result is still exactly what Qt's UTF-16 string of it gives, odd bytes
+// included, with the line breaks left as they are.
+struct Utf8Case {
+    const char* name;
+    std::string utf8;
+};
+
+class ByteCodecFromUtf8 : public testing::TestWithParam<std::tuple<const char*, Utf8Case>> {};
+
+TEST_P(ByteCodecFromUtf8, GivesWhatQtsStringOfItGives) {
+    const auto& [charset, c] = GetParam();
+    if (!converterAvailable(charset)) GTEST_SKIP() << "no converter for " << charset;
+    const ByteCodec codec(CodePage::fromCharset(charset));
+    EXPECT_EQ(codec.fromUtf8(c.utf8), codec.fromText(QString::fromUtf8(c.utf8.data(), qsizetype(c.utf8.size()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteCodec, ByteCodecFromUtf8,
+    testing::Combine(
+        testing::Values("UTF-8", "BIG5"),
+        testing::Values(Utf8Case{"Empty", ""}, Utf8Case{"AsciiLongerThanAWord", "<table>\r\n<tr>\n</tr>\r"},
+                        Utf8Case{"ChineseAndEmoji", "<td>\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80</td>"},
+                        Utf8Case{"ByteOrderMark", "\xEF\xBB\xBF" "ab"}, Utf8Case{"ByteOrderMarkInside", "a\xEF\xBB\xBF" "b"},
+                        Utf8Case{"Nul", "a\0b\0"s},
+                        Utf8Case{"Big5Bytes", "<td>\xA4\xA4\xA4\xE5</td>\r\n"},
+                        Utf8Case{"LoneSecondByte", "ab\x80" "cdefghij"}, Utf8Case{"Overlong", "\xC0\xAF\xE0\x80\xAF"},
+                        Utf8Case{"EncodedStandIn", "a\xED\xB3\xBF" "b"}, Utf8Case{"PastU10FFFF", "\xF4\x90\x80\x80"},
+                        Utf8Case{"CutOffAtTheEnd", "abcdefgh\xE4\xB8"},
+                        Utf8Case{"CutOffBeforeAscii", "\xE4\xB8<td>\xF0\x9F\x98"},
+                        Utf8Case{"EdgesOfEachRange", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80"
+                                                     "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+                        // Each just past a range, first in its text: what
+                        // comes after the first bad byte is Qt's anyway.
+                        Utf8Case{"OverlongOfTwo", "a\xC1\xBF"}, Utf8Case{"OverlongOfThree", "a\xE0\x9F\xBF"},
+                        Utf8Case{"Surrogate", "a\xED\xA0\x80"}, Utf8Case{"OverlongOfFour", "a\xF0\x8F\xBF\xBF"},
+                        Utf8Case{"PastU10FFFFByItsSecondByte", "a\xF4\x90\x80\x80"},
+                        Utf8Case{"LeadPastF4", "a\xF5\x80\x80\x80"},
+                        Utf8Case{"ThirdByteNoContinuation", "a\xE4\xB8" "b"},
+                        Utf8Case{"FourthByteNoContinuation", "a\xF0\x9F\x98" "b"},
+                        Utf8Case{"StrayByteThenByteOrderMark", "\xE4\xB8\xAD\xA4\xEF\xBB\xBF" "x\xE4\xB8\xAD"})),
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param)) == "UTF-8" ? "Utf8_"s + std::get<1>(test.param).name
+                                                              : "Big5_"s + std::get<1>(test.param).name;
+    });
+
+TEST(ByteCodec, FromUtf8KeepsWellFormedTextAndReplacesAStrayByte) {
+    const ByteCodec codec;
+    EXPECT_EQ(codec.fromUtf8("\xE4\xB8\xAD\r\nx\n"), "\xE4\xB8\xAD\r\nx\n");
+    EXPECT_EQ(codec.fromUtf8("a\xA4" "b"), "a\xEF\xBF\xBD" "b");
+}
 
 TEST(ByteCodec, ReadsBig5AsChineseAndALoneLeadByteAsAStandIn) {
     if (!converterAvailable("BIG5")) GTEST_SKIP() << "no Big5 converter";
