@@ -55,7 +55,7 @@ constexpr std::size_t kCopyWindow = std::size_t{1} << 20;
 
 }  // namespace
 
-TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent), buffer_(page_) {
+TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
     installMemoAccessibility();  // screen readers read the box through MemoAccessible
     // As Qt's own text boxes: an I-beam over a Base-coloured viewport, the
     // focus by Tab or click, input methods welcome, drops taken.
@@ -78,9 +78,8 @@ TMemo::~TMemo() = default;
 void TMemo::setCodePage(const CodePage& page) {
     // The same bytes, read anew in the new code page.
     std::string bytes = buffer_.wholeText();
-    page_ = page;
-    codec_ = ByteCodec(page_);
-    buffer_ = TextBuffer(page_);
+    codec_ = ByteCodec(page);
+    buffer_ = TextBuffer(page);
     buffer_.replace(0, 0, bytes);
     buffer_.select(0, 0);
     rebuildMeasures();
@@ -90,7 +89,7 @@ void TMemo::setCodePage(const CodePage& page) {
 void TMemo::rebuildMeasures() {
     renderer_.reset();
     geometry_.reset();
-    advances_ = std::make_unique<CharAdvances>(font(), codec_, page_);
+    advances_ = std::make_unique<CharAdvances>(font(), codec_);
     geometry_ = std::make_unique<LineGeometry>(buffer_, *advances_);
     renderer_ = std::make_unique<MemoRenderer>(buffer_, codec_, *advances_, *geometry_);
     viewport()->update();
@@ -147,15 +146,13 @@ std::string TMemo::clipboardBytes() const {
     // Text on the clipboard here breaks its lines with LF, CR LF or CR; each
     // becomes a line break of the box, as when a file is read. The
     // clipboard's UTF-16 copy goes before the line breaks are made.
-    const std::string bytes = codec_.fromText(QGuiApplication::clipboard()->text());
-    return normaliseLineBreaks(bytes, page_);
+    return codec_.fromUserText(QGuiApplication::clipboard()->text());
 }
 
 std::string TMemo::clipboardHtmlBytes() const {
     // Qt has already read the HTML in the charset its source declared. Its
     // UTF-16 copy goes before the line breaks are made, as the text's does.
-    const std::string bytes = codec_.fromText(clipboardHtmlToPaste(clipboardHtml()));
-    return normaliseLineBreaks(bytes, page_);
+    return codec_.fromUserText(clipboardHtmlToPaste(clipboardHtml()));
 }
 
 void TMemo::pasteFromClipboard() { replaceSelection(clipboardBytes()); }
@@ -652,7 +649,7 @@ void TMemo::pastePrimarySelection(QPointF point) {
     failLater(this, [&] {
         const QString text = clipboard->text(QClipboard::Selection);
         buffer_.select(at, at);
-        edit(at, 0, normaliseLineBreaks(codec_.fromText(text), page_), EditKind::Other);
+        edit(at, 0, codec_.fromUserText(text), EditKind::Other);
     });
 }
 
@@ -762,7 +759,7 @@ void TMemo::dropEvent(QDropEvent* event) {
     failLater(this, [&] {
         const QString text = dropped->text();
         buffer_.select(at, at);
-        edit(at, 0, normaliseLineBreaks(codec_.fromText(text), page_), EditKind::Other);
+        edit(at, 0, codec_.fromUserText(text), EditKind::Other);
     });
 }
 
