@@ -41,6 +41,10 @@ inline const std::vector<CharactersCase> kCharactersCases = {
         // Half-width katakana are single bytes.
     CharactersCase{"ShiftJisHalfWidthKana", "SJIS", "\xB1\x83\x41\xB1", {0, 1, 3, 4}},
     CharactersCase{"ShiftJisLeadAtTheEnd", "SJIS", "a\x83", {0, 1, 2}},
+    // GBK: 中 is D6 D0; 81 5C takes its backslash, 81 7F is no pair.
+    CharactersCase{"GbkPairs", "GBK", "a\xD6\xD0\x81\x5C\x81\x7F", {0, 1, 3, 5, 6, 7}},
+    // UHC: 가 is B0 A1; its extension has ASCII letters as second bytes.
+    CharactersCase{"UhcLetterSecondByte", "EUC-KR", "\xB0\xA1\x81\x41\x81@", {0, 2, 4, 5, 6}},
     CharactersCase{"SingleBytePage", "ISO-8859-1", "\xE4\xB8\r\n\xAD", {0, 1, 2, 4, 5}},
         // GB18030: one, two and four bytes ("A乗B😀C"); a four-byte form
         // holds digits, which are characters of their own anywhere else.
