@@ -55,13 +55,7 @@ TEST(LocaleCharacters, KeysTakeWholeCharacters) {
         TextBuffer text(systemCodePage());
         text.replaceWholeText(c.bytes);
         text.select(0, 0);
-        for (const char key : c.keys) {
-            const std::size_t caret = text.caret();
-            if (key == 'R') text.select(nextCharacter(text, caret), nextCharacter(text, caret));
-            else if (key == 'B') text.replace(previousCharacter(text, caret), caret - previousCharacter(text, caret), "");
-            else if (key == 'D') text.replace(caret, nextCharacter(text, caret) - caret, "");
-            else text.replace(caret, 0, std::string(1, key));
-        }
+        pressKeys(text, c.keys);
         EXPECT_EQ(text.wholeText(), c.after) << c.name;
     }
 }

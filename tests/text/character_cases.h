@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "text/characters.h"
+#include "text/text_buffer.h"
+
 namespace nobr {
 
 // A text and where its characters begin, its end included.
@@ -98,5 +101,16 @@ inline const std::vector<KeystrokesCase> kKeystrokesCases = {
     {"Big5HkscsDeleteComposedPair", "BIG5-HKSCS", "\x88\x62\x88\x66", "D", "\x88\x66"},
     {"EucJpBackspaceThreeBytes", "EUC-JP", "\x8F\xB0\xA1" "a", "RB", "a"},
 };
+
+// What the text box's keys do to the text, in the core's terms.
+inline void pressKeys(TextBuffer& text, const std::string& keys) {
+    for (const char key : keys) {
+        const std::size_t caret = text.caret();
+        if (key == 'R') text.select(nextCharacter(text, caret), nextCharacter(text, caret));
+        else if (key == 'B') text.replace(previousCharacter(text, caret), caret - previousCharacter(text, caret), "");
+        else if (key == 'D') text.replace(caret, nextCharacter(text, caret) - caret, "");
+        else text.replace(caret, 0, std::string(1, key));
+    }
+}
 
 }  // namespace nobr

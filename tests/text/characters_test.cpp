@@ -63,17 +63,6 @@ TEST_P(Characters, SnapEveryOffsetToTheStartOfItsCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(TextBuffer, Characters, testing::ValuesIn(kCharactersCases), caseName<CharactersCase>);
 
-// What the text box's keys do to the text, in the core's terms.
-void pressKeys(TextBuffer& text, const std::string& keys) {
-    for (const char key : keys) {
-        const std::size_t caret = text.caret();
-        if (key == 'R') text.select(nextCharacter(text, caret), nextCharacter(text, caret));
-        else if (key == 'B') text.replace(previousCharacter(text, caret), caret - previousCharacter(text, caret), "");
-        else if (key == 'D') text.replace(caret, nextCharacter(text, caret) - caret, "");
-        else text.replace(caret, 0, std::string(1, key));
-    }
-}
-
 class Keystrokes : public testing::TestWithParam<KeystrokesCase> {};
 
 TEST_P(Keystrokes, TakeAndPassWholeCharacters) {
