@@ -31,10 +31,26 @@ bool surelyBegins(const TextBuffer& text, std::size_t offset) {
     return true;
 }
 
+// UTF-8 finds its way back at once: a byte that is no continuation byte
+// begins a character, and the nearest one before a continuation byte either
+// holds it or does not.
+std::size_t utf8CharacterStart(const TextBuffer& text, std::size_t offset) {
+    const auto isContinuation = [&](std::size_t at) { return (text.byteAt(at) & 0xC0) == 0x80; };
+    if (!isContinuation(offset)) return offset;
+    for (std::size_t back = 1; back <= 3 && back <= offset; ++back) {
+        if (!isContinuation(offset - back))
+            return characterLength(text, offset - back) > back ? offset - back : offset;
+    }
+    return offset;
+}
+
 }  // namespace
 
 std::size_t characterStart(const TextBuffer& text, std::size_t offset) {
     if (offset >= text.byteCount()) return text.byteCount();
+    // Neither CR nor LF is ever part of another character.
+    if (text.byteAt(offset) == '\n' && offset > 0 && text.byteAt(offset - 1) == '\r') return offset - 1;
+    if (text.codePage().isUtf8()) return utf8CharacterStart(text, offset);
     // Back to a place that surely begins a character: in HTML one comes
     // every few bytes (no code page has a space, '<', '>' or '"' inside a
     // character); in a long run of Chinese, the run's start.
