@@ -18,7 +18,8 @@ class LearnedCharacters;
 // codec and the drawing all read: UTF-8 and the common double-byte sets by
 // tables of their own, every other charset the C library knows by what the
 // C library reads (see learned_characters.h). In every one CR and LF are
-// never part of a character and an ASCII byte is a character of its own.
+// never part of a character, and an ASCII byte never begins a longer one
+// (it may end one: Big5's 功 is A5 5C).
 class CodePage {
 public:
     CodePage() = default;
