@@ -150,9 +150,11 @@ std::string TMemo::clipboardBytes() const {
 }
 
 std::string TMemo::clipboardHtmlBytes() const {
-    // Qt has already read the HTML in the charset its source declared. Its
-    // UTF-16 copy goes before the line breaks are made, as the text's does.
-    return codec_.fromUserText(clipboardHtmlToPaste(clipboardHtml()));
+    // Qt has already read the HTML in the charset its source declared. The
+    // part to paste is kept and the rest let go, and its UTF-16 copy goes
+    // before the line breaks are made, as the text's does.
+    QString copied = clipboardHtmlToPaste(clipboardHtml()).toString();
+    return codec_.fromUserText(std::move(copied));
 }
 
 void TMemo::pasteFromClipboard() { replaceSelection(clipboardBytes()); }
