@@ -108,8 +108,6 @@ Row measure(std::size_t size) {
         },
         runs);
 
-    const nobr::CodePage utf8Page = nobr::CodePage::utf8();
-    const nobr::CodePage big5Page = nobr::CodePage::fromCharset("BIG5");
     // And into a buffer already in use, the copy at its fastest.
     std::string warm(size, '\0');
     const double warmMemcpyTime = bestTime(
@@ -119,8 +117,8 @@ Row measure(std::size_t size) {
         },
         runs);
 
-    const double normUtf8 = bestTime([&] { (void)nobr::normaliseLineBreaks(utf8Lf, utf8Page); }, runs);
-    const double normBig5 = bestTime([&] { (void)nobr::normaliseLineBreaks(big5Lf, big5Page); }, runs);
+    const double normUtf8 = bestTime([&] { (void)nobr::normaliseLineBreaks(utf8Lf); }, runs);
+    const double normBig5 = bestTime([&] { (void)nobr::normaliseLineBreaks(big5Lf); }, runs);
 
     // The join's peak counts the text it starts from; taking a text in
     // counts the caller's bytes it is taken from.

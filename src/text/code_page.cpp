@@ -6,6 +6,8 @@
 #include <cctype>
 #include <clocale>
 
+#include "text/learned_characters.h"
+
 namespace nobr {
 namespace {
 
@@ -20,19 +22,23 @@ std::string canonical(std::string_view name) {
     return out;
 }
 
-LeadBytes leadBytesOf(const std::string& name) {
-    static constexpr std::pair<std::string_view, LeadBytes> kKnown[] = {
-        {"BIG5", LeadBytes::Big5},        {"BIG5HKSCS", LeadBytes::Big5},
-        {"CP950", LeadBytes::Big5},       {"GBK", LeadBytes::Gbk},
-        {"GB2312", LeadBytes::Gbk},       {"EUCCN", LeadBytes::Gbk},
-        {"CP936", LeadBytes::Gbk},        {"SJIS", LeadBytes::ShiftJis},
-        {"SHIFTJIS", LeadBytes::ShiftJis}, {"CP932", LeadBytes::ShiftJis},
-        {"WINDOWS31J", LeadBytes::ShiftJis}, {"EUCKR", LeadBytes::Uhc},
-        {"UHC", LeadBytes::Uhc},          {"CP949", LeadBytes::Uhc},
+// The double-byte character sets the core has tables for: a lead byte
+// takes the byte after it when that can be a second byte.
+enum class DoubleByte { None, Big5, Gbk, ShiftJis, Uhc };
+
+DoubleByte doubleByteOf(const std::string& name) {
+    static constexpr std::pair<std::string_view, DoubleByte> kKnown[] = {
+        {"BIG5", DoubleByte::Big5},        {"BIG5HKSCS", DoubleByte::Big5},
+        {"CP950", DoubleByte::Big5},       {"GBK", DoubleByte::Gbk},
+        {"GB2312", DoubleByte::Gbk},       {"EUCCN", DoubleByte::Gbk},
+        {"CP936", DoubleByte::Gbk},        {"SJIS", DoubleByte::ShiftJis},
+        {"SHIFTJIS", DoubleByte::ShiftJis}, {"CP932", DoubleByte::ShiftJis},
+        {"WINDOWS31J", DoubleByte::ShiftJis}, {"EUCKR", DoubleByte::Uhc},
+        {"UHC", DoubleByte::Uhc},          {"CP949", DoubleByte::Uhc},
     };
     for (const auto& [known, kind] : kKnown)
         if (name == known) return kind;
-    return LeadBytes::None;
+    return DoubleByte::None;
 }
 
 // The names the C and POSIX locales give their charset. Text there is
@@ -56,48 +62,60 @@ ByteTable range(std::initializer_list<std::pair<int, int>> spans) {
     return table;
 }
 
+const std::array<bool, 256>& leadTableFor(DoubleByte kind) {
+    static const ByteTable big5GbkUhc = range({{0x81, 0xFE}});
+    static const ByteTable shiftJis = range({{0x81, 0x9F}, {0xE0, 0xFC}});
+    return kind == DoubleByte::ShiftJis ? shiftJis : big5GbkUhc;
+}
+
+const std::array<bool, 256>& trailTableFor(DoubleByte kind) {
+    static const ByteTable big5 = range({{0x40, 0x7E}, {0xA1, 0xFE}});
+    static const ByteTable gbk = range({{0x40, 0x7E}, {0x80, 0xFE}});
+    static const ByteTable shiftJis = range({{0x40, 0x7E}, {0x80, 0xFC}});
+    static const ByteTable uhc = range({{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}});
+    switch (kind) {
+    case DoubleByte::Big5: return big5;
+    case DoubleByte::Gbk: return gbk;
+    case DoubleByte::ShiftJis: return shiftJis;
+    case DoubleByte::Uhc:
+    case DoubleByte::None: break;
+    }
+    return uhc;
+}
+
 }  // namespace
 
-const CodePage::LeadTable& CodePage::leadTableFor(LeadBytes kind) {
-    static const LeadTable none{};
-    static const LeadTable big5GbkUhc = range({{0x81, 0xFE}});
-    static const LeadTable shiftJis = range({{0x81, 0x9F}, {0xE0, 0xFC}});
-    switch (kind) {
-    case LeadBytes::Big5:
-    case LeadBytes::Gbk:
-    case LeadBytes::Uhc: return big5GbkUhc;
-    case LeadBytes::ShiftJis: return shiftJis;
-    case LeadBytes::None: break;
-    }
-    return none;
-}
-
-const CodePage::LeadTable& CodePage::trailTableFor(LeadBytes kind) {
-    static const LeadTable none{};
-    static const LeadTable big5 = range({{0x40, 0x7E}, {0xA1, 0xFE}});
-    static const LeadTable gbk = range({{0x40, 0x7E}, {0x80, 0xFE}});
-    static const LeadTable shiftJis = range({{0x40, 0x7E}, {0x80, 0xFC}});
-    static const LeadTable uhc = range({{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}});
-    switch (kind) {
-    case LeadBytes::Big5: return big5;
-    case LeadBytes::Gbk: return gbk;
-    case LeadBytes::ShiftJis: return shiftJis;
-    case LeadBytes::Uhc: return uhc;
-    case LeadBytes::None: break;
-    }
-    return none;
-}
+const CodePage::ByteTable CodePage::kNoBytes{};
 
 CodePage CodePage::fromCharset(std::string_view charset) {
     CodePage page;
     const std::string name = canonical(charset);
-    if (name.empty() || namesPlainAscii(name)) return page;
+    if (name.empty() || namesPlainAscii(name) || name == "UTF8") return page;
     page.charset_ = std::string(charset);
-    page.utf8_ = name == "UTF8";
-    page.leadBytes_ = leadBytesOf(name);
-    page.leadTable_ = &leadTableFor(page.leadBytes_);
-    page.trailTable_ = &trailTableFor(page.leadBytes_);
+    if (const DoubleByte kind = doubleByteOf(name); kind != DoubleByte::None) {
+        page.kind_ = Kind::DoubleByte;
+        page.leadTable_ = &leadTableFor(kind);
+        page.trailTable_ = &trailTableFor(kind);
+    } else if ((page.learned_ = LearnedCharacters::learn(page.charset_))) {
+        page.kind_ = Kind::Learned;
+    } else {
+        page.kind_ = Kind::ByteAtATime;
+    }
     return page;
+}
+
+std::size_t CodePage::longestCharacter() const {
+    switch (kind_) {
+    case Kind::Utf8: return 4;
+    case Kind::DoubleByte: return 2;
+    case Kind::Learned: return learned_->longest();
+    case Kind::ByteAtATime: break;
+    }
+    return 1;
+}
+
+std::size_t CodePage::learnedLength(std::string_view bytes, std::size_t at) const {
+    return learned_->length(bytes, at);
 }
 
 CodePage systemCodePage() {

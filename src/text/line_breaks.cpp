@@ -25,14 +25,6 @@ std::size_t findLineBreak(std::string_view text, std::size_t from) {
     return std::string_view::npos;
 }
 
-std::size_t countLineBreaks(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t at = findLineBreak(text, 0); at != std::string_view::npos;
-         at = findLineBreak(text, at + 2))
-        ++count;
-    return count;
-}
-
 std::string normaliseLineBreaks(std::string_view text) {
     constexpr auto npos = std::string_view::npos;
     text = text.substr(0, std::min(text.size(), findByte(text, '\0', 0)));

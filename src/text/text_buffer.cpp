@@ -237,7 +237,7 @@ void TextBuffer::replaceWholeText(std::string_view text) {
     // a text far too large fails here, before anything is allocated.
     const std::size_t kept = withoutNulTail(text).size();
     requireRoom(kept, kept, MemoryUse::Load);
-    std::string normalised = normaliseLineBreaks(text, page_);
+    std::string normalised = normaliseLineBreaks(text);
     if (capacity_ || normalised.size() - kept >= kUncheckedBytes)
         requireRoom(normalised.size(), normalised.size(), MemoryUse::Load);
     setText(std::move(normalised));

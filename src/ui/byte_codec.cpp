@@ -1,26 +1,22 @@
 #include "ui/byte_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 #include <memory>
 #include <unordered_map>
 
-#include "ui/charset_converter.h"
+#include "text/charset_converter.h"
+#include "text/line_breaks.h"
+#include "text/utf8.h"
 
 namespace nobr {
 namespace {
 
 constexpr char16_t kByteStandIn = 0xDC00;
-constexpr char16_t kParagraphSeparator = 0x2029;
 
 bool isByteStandIn(char32_t c) { return c >= 0xDC00 && c <= 0xDCFF; }
-
-// Characters the text box does not keep as characters: it turns them into
-// paragraph breaks.
-bool boxBreaksOn(char32_t c) {
-    return c == kParagraphSeparator || c == 0xFDD0 || c == 0xFDD1 || c == '\r' || c == '\n';
-}
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -40,27 +36,17 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `bytes` and
-// its code point, or nothing. Overlong forms, surrogates and code points past
-// U+10FFFF are not well-formed, so every byte string has one reading.
-std::optional<std::pair<std::size_t, char32_t>> readUtf8(std::string_view bytes) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length;
-    char32_t c;
-    char32_t min;
-    if (lead < 0x80) return std::pair{std::size_t{1}, char32_t{lead}};
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, c = lead & 0x1F, min = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, c = lead & 0x0F, min = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, c = lead & 0x07, min = 0x10000;
-    else return std::nullopt;
-    if (bytes.size() < length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (byte(i) & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    return std::pair{length, c};
+// The code point at `i` among `size` UTF-16 units, a lone surrogate being
+// one of its own; `i` moves past it.
+char32_t codePointAt(const char16_t* units, std::size_t size, std::size_t& i) {
+    const char16_t unit = units[i++];
+    if (QChar::isHighSurrogate(unit) && i < size && QChar::isLowSurrogate(units[i]))
+        return QChar::surrogateToUcs4(unit, units[i++]);
+    return unit;
+}
+
+char32_t peekCodePoint(const char16_t* units, std::size_t size, std::size_t i) {
+    return codePointAt(units, size, i);
 }
 
 // Eight bytes at once, for the runs of plain ASCII that make up most HTML.
@@ -70,16 +56,9 @@ std::uint64_t eightBytesAt(const char* at) {
     return word;
 }
 
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
 bool hasNonAscii(std::uint64_t word) { return (word & kHighBits) != 0; }
-
-// Whether any of the eight bytes (all ASCII) is `byte`.
-bool hasByte(std::uint64_t word, char byte) {
-    const std::uint64_t zeroWhereEqual = word ^ (kEachByte * static_cast<unsigned char>(byte));
-    return ((zeroWhereEqual - kEachByte) & ~zeroWhereEqual & kHighBits) != 0;
-}
 
 // How many bytes at the start of `bytes` are well-formed UTF-8: the byte
 // ranges of the Unicode standard's table of well-formed sequences, which
@@ -128,21 +107,28 @@ std::size_t wellFormedUtf8Prefix(std::string_view bytes) {
 
 // How a code page other than UTF-8 is read and written, learnt from the C
 // library's converter a character at a time and kept. A byte sequence counts
-// as a character only when writing that character back gives the very same
+// as a character only when writing what it reads as back gives the very same
 // bytes; everything learnt depends on that character alone, never on what
 // was converted before.
 class ByteCodec::Tables {
 public:
+    // What one character of the code page reads as: one code point, or two
+    // where the charset holds a composed pair as one character (Big5-HKSCS's
+    // 88 62 is U+00CA U+0304); `first` is kNone when it reads as nothing.
+    struct Read {
+        char32_t first = kNone;
+        char32_t second = 0;
+    };
     static constexpr char32_t kNone = 0xFFFFFFFF;
 
     explicit Tables(const CodePage& page) : converter_(page.charset()) {
         for (int b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
-            single_[std::size_t(b)] =
-                converter_.isValid() ? learn(std::string_view(&byte, 1)) : (b < 0x80 ? char32_t(b) : kNone);
+            single_[std::size_t(b)] = converter_.isValid() ? learn(std::string_view(&byte, 1))
+                                                           : Read{b < 0x80 ? char32_t(b) : kNone};
         }
         for (char32_t c = 0; c < 0x80; ++c) {
-            asciiReadsAsAscii_ = asciiReadsAsAscii_ && single_[c] == c;
+            asciiReadsAsAscii_ = asciiReadsAsAscii_ && single_[c].first == c && single_[c].second == 0;
             asciiWritesAsAscii_ = asciiWritesAsAscii_ && written(c).length == 1 && written(c).bytes[0] == char(c);
         }
     }
@@ -150,28 +136,43 @@ public:
     bool asciiReadsAsAscii() const { return asciiReadsAsAscii_; }
     bool asciiWritesAsAscii() const { return asciiWritesAsAscii_; }
 
-    // The character one byte stands for on its own, or kNone.
-    char32_t single(unsigned char byte) const { return single_[byte]; }
-
-    // The character a lead byte and its second byte stand for, or kNone.
-    char32_t pair(unsigned char lead, unsigned char trail) {
-        auto& row = pairs_[lead];
-        if (!row) {
-            row = std::make_unique<std::array<char32_t, 256>>();
-            row->fill(kUnknown);
+    // What the character whose bytes these are (as the code page's rule cut
+    // them: one to four bytes) reads as.
+    Read read(std::string_view character) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+        if (character.size() == 1) return single_[byte(0)];
+        if (character.size() == 2) {
+            auto& row = pairs_[byte(0)];
+            if (!row) {
+                row = std::make_unique<std::array<Read, 256>>();
+                row->fill(Read{kUnknown});
+            }
+            Read& known = (*row)[byte(1)];
+            if (known.first == kUnknown) known = learn(character);
+            return known;
         }
-        char32_t& known = (*row)[trail];
-        if (known == kUnknown) {
-            const char unit[] = {static_cast<char>(lead), static_cast<char>(trail)};
-            known = learn(std::string_view(unit, 2));
-        }
-        return known;
+        std::uint32_t key = 0;
+        for (std::size_t i = 0; i < character.size(); ++i) key = key << 8 | byte(i);
+        const auto [at, isNew] = longer_[character.size() - 3].try_emplace(key);
+        if (isNew) at->second = learn(character);
+        return at->second;
     }
 
-    // Writes `c`, or '?' when the code page cannot hold it.
-    void write(char32_t c, std::string& out) {
+    // Writes `c`, or '?' when the code page cannot hold it. Where the charset
+    // may join `c` with the character after it (Big5-HKSCS writes Ê and
+    // U+0304 as one character), the two are written as one run when that
+    // gives something else than each alone; true when `next` went too.
+    bool write(char32_t c, std::optional<char32_t> next, std::string& out) {
         const Written& bytes = written(c);
+        if (bytes.heldBack && next && !isByteStandIn(*next)) {
+            const std::string& joined = joinedWriting(c, *next);
+            if (!joined.empty()) {
+                out += joined;
+                return true;
+            }
+        }
         out.append(bytes.bytes, bytes.length);
+        return false;
     }
 
 private:
@@ -180,14 +181,20 @@ private:
     // A character's bytes; length 0 while not yet learnt.
     struct Written {
         std::uint8_t length = 0;
-        char bytes[7] = {};
+        bool heldBack = false;  // the converter kept it back for what may follow
+        char bytes[6] = {};
     };
 
-    char32_t learn(std::string_view unit) {
-        const std::optional<char32_t> c = converter_.read(unit);
-        if (!c) return kNone;
-        const Written& back = written(*c);
-        return std::string_view(back.bytes, back.length) == unit ? *c : kNone;
+    Read learn(std::string_view unit) {
+        // One character: no shorter start of it reads whole (EUC-KR's 81 41
+        // is two characters, U+0081 and A, not one).
+        for (std::size_t shorter = 1; shorter < unit.size(); ++shorter)
+            if (converter_.classify(unit.substr(0, shorter)) == CharsetConverter::Reading::Characters) return {};
+        const std::optional<std::u32string> read = converter_.read(unit);
+        if (!read || read->size() > 2) return {};
+        const std::optional<CharsetConverter::Written> back = converter_.write(*read);
+        if (!back || back->bytes != unit) return {};
+        return Read{(*read)[0], read->size() == 2 ? (*read)[1] : 0};
     }
 
     const Written& written(char32_t c) {
@@ -205,27 +212,45 @@ private:
 
     Written learnWriting(char32_t c) const {
         Written out;
-        const std::optional<std::string> bytes =
-            converter_.isValid() ? converter_.write(c)
-                                 : (c < 0x80 ? std::optional(std::string(1, char(c))) : std::nullopt);
-        if (!bytes || bytes->size() > sizeof out.bytes) {
+        std::optional<CharsetConverter::Written> bytes;
+        if (converter_.isValid()) bytes = converter_.write(std::u32string_view(&c, 1));
+        else if (c < 0x80) bytes = CharsetConverter::Written{std::string(1, char(c))};
+        if (!bytes || bytes->bytes.size() > sizeof out.bytes) {
             out.length = 1;
             out.bytes[0] = '?';
             return out;
         }
-        out.length = static_cast<std::uint8_t>(bytes->size());
-        std::memcpy(out.bytes, bytes->data(), bytes->size());
+        out.length = static_cast<std::uint8_t>(bytes->bytes.size());
+        out.heldBack = bytes->heldBack;
+        std::memcpy(out.bytes, bytes->bytes.data(), bytes->bytes.size());
         return out;
     }
 
+    // The bytes of `c` and `next` written as one run, or nothing when they
+    // are no more than each written alone (or cannot be written).
+    const std::string& joinedWriting(char32_t c, char32_t next) {
+        const auto [at, isNew] = joined_.try_emplace(std::uint64_t(c) << 32 | next);
+        if (isNew) {
+            const char32_t run[] = {c, next};
+            const std::optional<CharsetConverter::Written> both = converter_.write(std::u32string_view(run, 2));
+            const Written& first = written(c);
+            const Written& second = written(next);
+            const std::string apart = std::string(first.bytes, first.length) + std::string(second.bytes, second.length);
+            if (both && both->bytes != apart) at->second = both->bytes;
+        }
+        return at->second;
+    }
+
     CharsetConverter converter_;
-    std::array<char32_t, 256> single_{};
+    std::array<Read, 256> single_{};
     // By lead byte, then second byte; and by a character's high byte, then
     // its low byte. Rows are made as text needs them: a codec costs little
     // until it meets many different characters.
-    std::array<std::unique_ptr<std::array<char32_t, 256>>, 256> pairs_;
+    std::array<std::unique_ptr<std::array<Read, 256>>, 256> pairs_;
+    std::array<std::unordered_map<std::uint32_t, Read>, 2> longer_;  // three and four bytes
     std::array<std::unique_ptr<std::array<Written, 256>>, 256> writtenBmp_;
     std::unordered_map<char32_t, Written> writtenBeyondBmp_;
+    std::unordered_map<std::uint64_t, std::string> joined_;
     bool asciiReadsAsAscii_ = true;
     bool asciiWritesAsAscii_ = true;
 };
@@ -236,26 +261,31 @@ ByteCodec::~ByteCodec() = default;
 ByteCodec::ByteCodec(ByteCodec&&) noexcept = default;
 ByteCodec& ByteCodec::operator=(ByteCodec&&) noexcept = default;
 
-QString ByteCodec::toBox(std::string_view bytes) const { return decode(bytes, true); }
-
-QString ByteCodec::toText(std::string_view bytes) const { return decode(bytes, false); }
-
-QString ByteCodec::decode(std::string_view bytes, bool boxBreaks) const {
+QString ByteCodec::toText(std::string_view bytes) const {
     // No byte string gives more UTF-16 units than it has bytes, so the
     // result is written straight into a string of that size.
     QString out(qsizetype(bytes.size()), Qt::Uninitialized);
-    char16_t* const units = reinterpret_cast<char16_t*>(out.data());
-    const std::size_t written = boxBreaks ? decodeInto<true, false>(bytes, units, nullptr)
-                                          : decodeInto<false, false>(bytes, units, nullptr);
+    const std::size_t written = decodeInto<false>(bytes, reinterpret_cast<char16_t*>(out.data()), nullptr);
     out.truncate(qsizetype(written));
     return out;
+}
+
+std::string ByteCodec::fromUserText(QString text) const {
+    const std::string bytes = fromText(text);
+    text = QString();
+    return normaliseLineBreaks(bytes);
+}
+
+std::string ByteCodec::fromUserUtf8(std::string utf8) const {
+    const std::string bytes = fromUtf8(std::move(utf8));
+    return normaliseLineBreaks(bytes);
 }
 
 ByteCodec::Slice ByteCodec::decodeSlice(std::string_view bytes) const {
     Slice slice;
     slice.text = QString(qsizetype(bytes.size()), Qt::Uninitialized);
     slice.byteOffset.resize(bytes.size() + 1);
-    const std::size_t written = decodeInto<false, true>(
+    const std::size_t written = decodeInto<true>(
         bytes, reinterpret_cast<char16_t*>(slice.text.data()), slice.byteOffset.data());
     slice.text.truncate(qsizetype(written));
     slice.byteOffset.resize(written + 1);
@@ -263,7 +293,17 @@ ByteCodec::Slice ByteCodec::decodeSlice(std::string_view bytes) const {
     return slice;
 }
 
-template <bool kBoxBreaks, bool kOffsets>
+qsizetype ByteCodec::Slice::unitOf(std::size_t offset) const {
+    const auto units = byteOffset.end() - 1;  // the end entry is no unit
+    return std::lower_bound(byteOffset.begin(), units, std::uint32_t(std::min<std::size_t>(offset, byteOffset.back()))) -
+           byteOffset.begin();
+}
+
+std::size_t ByteCodec::Slice::offsetOf(qsizetype unit) const {
+    return byteOffset[std::size_t(std::clamp<qsizetype>(unit, 0, text.size()))];
+}
+
+template <bool kOffsets>
 std::size_t ByteCodec::decodeInto(std::string_view bytes, char16_t* units, std::uint32_t* offsets) const {
     std::size_t w = 0;
     const auto put = [&](char16_t unit, std::size_t from) {
@@ -294,59 +334,41 @@ std::size_t ByteCodec::decodeInto(std::string_view bytes, char16_t* units, std::
             while (i + 8 <= size) {
                 const std::uint64_t word = eightBytesAt(bytes.data() + i);
                 if (hasNonAscii(word)) break;
-                if (kBoxBreaks && (hasByte(word, '\r') || hasByte(word, '\n'))) break;
                 for (std::size_t k = i; k < i + 8; ++k) put(static_cast<char16_t>(bytes[k]), k);
                 i += 8;
             }
             if (i == size) break;
         }
         const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if (kBoxBreaks && (byte == '\r' || byte == '\n')) {
-            put(u'\n', i);
-            i += (byte == '\r' && i + 1 < size && bytes[i + 1] == '\n') ? 2 : 1;
-            continue;
-        }
         if (byte < 0x80 && asciiReadsAsAscii) {
             put(byte, i++);
             continue;
         }
 
-        std::size_t length = 1;
-        std::optional<char32_t> c;
+        // The code page's own rule says how long the character is, as it
+        // says for the caret: the box decodes what it steps over.
+        const std::size_t length = page_.characterLength(bytes, i);
+        Tables::Read read;
         if (!tables_) {
-            if (auto read = readUtf8(bytes.substr(i))) length = read->first, c = read->second;
+            if (length > 1) read.first = readUtf8(bytes, i)->codePoint;
         } else {
-            // A lead byte takes the byte after it only when that byte can be
-            // a second byte: a CR or LF after it always stays a line break.
-            char32_t known;
-            if (page_.isLeadByte(byte) && i + 1 < size && page_.isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
-                length = 2;
-                known = tables_->pair(byte, static_cast<unsigned char>(bytes[i + 1]));
-            } else {
-                known = tables_->single(byte);
-            }
-            if (known != Tables::kNone) c = known;
+            read = tables_->read(bytes.substr(i, length));
         }
-        if (c && !(kBoxBreaks && boxBreaksOn(*c)) && !isByteStandIn(*c)) putChar(*c, i);
-        else putStandIns(i, length);
+        if (read.first != Tables::kNone && !isByteStandIn(read.first) && !isByteStandIn(read.second)) {
+            putChar(read.first, i);
+            if (read.second != 0) putChar(read.second, i);
+        } else {
+            putStandIns(i, length);
+        }
         i += length;
     }
     return w;
 }
 
-void ByteCodec::appendFromBox(QStringView text, std::string& out) const { encode(text, true, out); }
-
-std::string ByteCodec::fromBox(QStringView text) const {
-    std::string out;
-    out.reserve(std::size_t(text.size()) + std::size_t(text.size()) / 2);
-    appendFromBox(text, out);
-    return out;
-}
-
 std::string ByteCodec::fromText(QStringView text) const {
     std::string out;
     out.reserve(std::size_t(text.size()) + std::size_t(text.size()) / 2);
-    encode(text, false, out);
+    encode(text, out);
     return out;
 }
 
@@ -365,7 +387,7 @@ std::string ByteCodec::fromUtf8(std::string utf8) const {
     return utf8 += restAsRead;
 }
 
-void ByteCodec::encode(QStringView text, bool boxBreaks, std::string& out) const {
+void ByteCodec::encode(QStringView text, std::string& out) const {
     const bool asciiWritesAsAscii = !tables_ || tables_->asciiWritesAsAscii();
     const char16_t* const units = text.utf16();
     const std::size_t size = std::size_t(text.size());
@@ -374,7 +396,7 @@ void ByteCodec::encode(QStringView text, bool boxBreaks, std::string& out) const
         if (asciiWritesAsAscii) {
             // A run of ASCII goes out as it is, in one piece.
             std::size_t end = i;
-            while (end < size && units[end] < 0x80 && !(boxBreaks && units[end] == u'\n')) ++end;
+            while (end < size && units[end] < 0x80) ++end;
             if (end > i) {
                 const std::size_t at = out.size();
                 out.resize(at + (end - i));
@@ -383,18 +405,12 @@ void ByteCodec::encode(QStringView text, bool boxBreaks, std::string& out) const
                 if (i == size) break;
             }
         }
-        const char16_t unit = units[i++];
-        char32_t c = unit;
-        if (boxBreaks && (unit == u'\n' || unit == kParagraphSeparator)) {
-            out += "\r\n";
-            continue;
-        }
-        if (QChar::isHighSurrogate(unit) && i < size && QChar::isLowSurrogate(units[i]))
-            c = QChar::surrogateToUcs4(unit, units[i++]);
+        const char32_t c = codePointAt(units, size, i);
         if (isByteStandIn(c)) out += static_cast<char>(c - kByteStandIn);
         else if (c >= 0xD800 && c <= 0xDFFF) out += '?';  // half a character
         else if (!tables_) appendUtf8(out, c);
-        else tables_->write(c, out);
+        else if (tables_->write(c, i < size ? std::optional(peekCodePoint(units, size, i)) : std::nullopt, out))
+            codePointAt(units, size, i);  // written with `c`
     }
 }
 

@@ -14,11 +14,11 @@
 namespace nobr {
 
 // Turns the bytes of a text into what the text box shows and back, without
-// losing a byte. Characters of the code page show as themselves; a byte that
-// is no character of it (Big5 on a UTF-8 system, a cut-off sequence, a lead
-// byte whose next byte cannot be a second byte) and a character the box
-// would take for a paragraph break show as a stand-in from U+DC00..U+DCFF,
-// one per byte, which turns back into that same byte. Every answer depends
+// losing a byte. Characters of the code page, as its rule cuts them
+// (CodePage::characterLength), show as themselves; the bytes of a sequence
+// that is no character of it (Big5 on a UTF-8 system, a cut-off sequence, a
+// lead byte and second byte that stand for nothing) show as stand-ins from
+// U+DC00..U+DCFF, one per byte, which turn back into those same bytes. Every answer depends
 // on the text converted alone, never on what the codec converted before.
 class ByteCodec {
 public:
@@ -27,15 +27,8 @@ public:
     ByteCodec(ByteCodec&&) noexcept;
     ByteCodec& operator=(ByteCodec&&) noexcept;
 
-    // CR LF, a lone CR and a lone LF each become '\n', the box's line break.
-    QString toBox(std::string_view bytes) const;
-    // '\n' and U+2029 (the box's paragraph separator) become CR LF. A
-    // character the code page cannot write becomes '?'.
-    std::string fromBox(QStringView text) const;
-    void appendFromBox(QStringView text, std::string& out) const;
-
-    // The same for plain text such as the clipboard's, where CR and LF are
-    // the characters they are on both sides.
+    // Text as it is, CR and LF being the characters they are on both
+    // sides. A character the code page cannot write becomes '?'.
     QString toText(std::string_view bytes) const;
     std::string fromText(QStringView text) const;
     // Plain text given as UTF-8 bytes (as the X clipboard gives it): the
@@ -43,6 +36,16 @@ public:
     // page is UTF-8 its well-formed start is taken as it is, so that the
     // common paste makes no UTF-16 copy of the text.
     std::string fromUtf8(std::string utf8) const;
+    // Text the user brings in (a paste, a drop, what an input method or a
+    // screen reader writes): its line breaks become the box's CR LF, and it
+    // ends before a NUL, as a file's text does. The UTF-16 text is let go
+    // before the line breaks are made, so that a long paste never holds it
+    // and both byte strings at once.
+    std::string fromUserText(QString text) const;
+    // The same for text given as UTF-8 bytes, through fromUtf8.
+    std::string fromUserUtf8(std::string utf8) const;
+
+    const CodePage& codePage() const { return page_; }
 
     // A slice of the text decoded for drawing, as toText decodes it (CR and
     // LF stay themselves), with where each UTF-16 unit's bytes begin:
@@ -54,18 +57,23 @@ public:
     struct Slice {
         QString text;
         std::vector<std::uint32_t> byteOffset;
+
+        // The first unit whose bytes begin at or after `offset` (an offset
+        // into the slice): the number of units before it; size at the end.
+        qsizetype unitOf(std::size_t offset) const;
+        // Where the bytes of unit `unit` begin, clamped to the slice.
+        std::size_t offsetOf(qsizetype unit) const;
     };
     Slice decodeSlice(std::string_view bytes) const;
 
     class Tables;  // how a code page other than UTF-8 is read and written
 
 private:
-    QString decode(std::string_view bytes, bool boxBreaks) const;
     // Writes the UTF-16 units of `bytes` to `units` (room for one per byte)
     // and, when asked, where each one's bytes begin; returns how many.
-    template <bool kBoxBreaks, bool kOffsets>
+    template <bool kOffsets>
     std::size_t decodeInto(std::string_view bytes, char16_t* units, std::uint32_t* offsets) const;
-    void encode(QStringView text, bool boxBreaks, std::string& out) const;
+    void encode(QStringView text, std::string& out) const;
 
     CodePage page_;
     std::unique_ptr<Tables> tables_;

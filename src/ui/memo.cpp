@@ -56,7 +56,7 @@ constexpr std::size_t kCopyWindow = std::size_t{1} << 20;
 
 }  // namespace
 
-TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent), buffer_(page_) {
+TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
     installMemoAccessibility();  // screen readers read the box through MemoAccessible
     // As Qt's own text boxes: an I-beam over a Base-coloured viewport, the
     // focus by Tab or click, input methods welcome, drops taken.
@@ -79,9 +79,8 @@ TMemo::~TMemo() = default;
 void TMemo::setCodePage(const CodePage& page) {
     // The same bytes, read anew in the new code page.
     std::string bytes = buffer_.wholeText();
-    page_ = page;
-    codec_ = ByteCodec(page_);
-    buffer_ = TextBuffer(page_);
+    codec_ = ByteCodec(page);
+    buffer_ = TextBuffer(page);
     buffer_.replace(0, 0, bytes);
     buffer_.select(0, 0);
     rebuildMeasures();
@@ -91,7 +90,7 @@ void TMemo::setCodePage(const CodePage& page) {
 void TMemo::rebuildMeasures() {
     renderer_.reset();
     geometry_.reset();
-    advances_ = std::make_unique<CharAdvances>(font(), codec_, page_);
+    advances_ = std::make_unique<CharAdvances>(font(), codec_);
     geometry_ = std::make_unique<LineGeometry>(buffer_, *advances_);
     renderer_ = std::make_unique<MemoRenderer>(buffer_, codec_, *advances_, *geometry_);
     viewport()->update();
@@ -149,17 +148,16 @@ std::string TMemo::clipboardBytes() const {
     // becomes a line break of the box, as when a file is read. The X
     // clipboard's UTF-8 is read as bytes where it can be, not via UTF-16;
     // either copy of the clipboard goes before the line breaks are made.
-    std::optional<std::string> utf8 = readX11ClipboardUtf8();
-    const std::string bytes =
-        utf8 ? codec_.fromUtf8(std::move(*utf8)) : codec_.fromText(QGuiApplication::clipboard()->text());
-    return normaliseLineBreaks(bytes, page_);
+    if (std::optional<std::string> utf8 = readX11ClipboardUtf8()) return codec_.fromUserUtf8(std::move(*utf8));
+    return codec_.fromUserText(QGuiApplication::clipboard()->text());
 }
 
 std::string TMemo::clipboardHtmlBytes() const {
-    // Qt has already read the HTML in the charset its source declared. Its
-    // UTF-16 copy goes before the line breaks are made, as the text's does.
-    const std::string bytes = codec_.fromText(clipboardHtmlToPaste(clipboardHtml()));
-    return normaliseLineBreaks(bytes, page_);
+    // Qt has already read the HTML in the charset its source declared. The
+    // part to paste is kept and the rest let go, and its UTF-16 copy goes
+    // before the line breaks are made, as the text's does.
+    QString copied = clipboardHtmlToPaste(clipboardHtml()).toString();
+    return codec_.fromUserText(std::move(copied));
 }
 
 void TMemo::pasteFromClipboard() { replaceSelection(clipboardBytes()); }
@@ -659,7 +657,7 @@ void TMemo::pastePrimarySelection(QPointF point) {
     failLater(this, [&] {
         const QString text = clipboard->text(QClipboard::Selection);
         buffer_.select(at, at);
-        edit(at, 0, normaliseLineBreaks(codec_.fromText(text), page_), EditKind::Other);
+        edit(at, 0, codec_.fromUserText(text), EditKind::Other);
     });
 }
 
@@ -769,7 +767,7 @@ void TMemo::dropEvent(QDropEvent* event) {
     failLater(this, [&] {
         const QString text = dropped->text();
         buffer_.select(at, at);
-        edit(at, 0, normaliseLineBreaks(codec_.fromText(text), page_), EditKind::Other);
+        edit(at, 0, codec_.fromUserText(text), EditKind::Other);
     });
 }
 

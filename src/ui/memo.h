@@ -187,7 +187,6 @@ private:
     void rebuildMeasures();
     MemoMarks marks() const;
 
-    CodePage page_;
     ByteCodec codec_;
     TextBuffer buffer_;
     EditHistory history_;

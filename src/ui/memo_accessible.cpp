@@ -365,7 +365,7 @@ void MemoAccessible::queueEdit(int startOffset, int endOffset, const QString& te
     const std::size_t to = byteAt(std::max(startOffset, endOffset));
     TMemo* box = memo();
     // Line breaks of the reader's text become the box's CR LF, as a paste's do.
-    std::string bytes = normaliseLineBreaks(box->codec().fromText(text), box->buffer().codePage());
+    std::string bytes = box->codec().fromUserText(text);
     QMetaObject::invokeMethod(
         box, [box, from, to, bytes = std::move(bytes)] { box->editByUser(from, to - from, bytes); },
         Qt::QueuedConnection);

@@ -14,10 +14,7 @@ constexpr std::size_t kLookahead = 8;
 
 // Text as readers count it: a slice decoded by the codec with each CR LF
 // taken as one "\n", and where each unit's character begins in the slice.
-struct ReaderSlice {
-    QString text;
-    std::vector<std::uint32_t> byteOffset;  // one per unit, plus the end
-};
+using ReaderSlice = ByteCodec::Slice;
 
 ReaderSlice decodeForReaders(const ByteCodec& codec, std::string_view bytes) {
     ByteCodec::Slice decoded = codec.decodeSlice(bytes);
@@ -40,11 +37,7 @@ ReaderSlice decodeForReaders(const ByteCodec& codec, std::string_view bytes) {
 
 // The first unit that begins at or after `offset`: the count of units whose
 // character begins before it.
-std::int64_t unitsBefore(const ReaderSlice& slice, std::size_t offset) {
-    const auto units = slice.byteOffset.end() - 1;  // the end entry is no unit
-    return std::lower_bound(slice.byteOffset.begin(), units, std::uint32_t(offset)) -
-           slice.byteOffset.begin();
-}
+std::int64_t unitsBefore(const ReaderSlice& slice, std::size_t offset) { return slice.unitOf(offset); }
 
 // Bytes decoded at once when a reader asks for a long range: enough that
 // the text is decoded at full speed, few enough that the piece being

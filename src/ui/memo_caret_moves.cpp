@@ -24,11 +24,8 @@ struct Window {
         : from(start), decoded(codec.decodeSlice(text.bytes(start, end - start))), finder(type, decoded.text) {}
 
     // The unit where the bytes at `offset` begin.
-    qsizetype unitOf(std::size_t offset) const {
-        return std::lower_bound(decoded.byteOffset.begin(), decoded.byteOffset.end(), std::uint32_t(offset - from)) -
-               decoded.byteOffset.begin();
-    }
-    std::size_t offsetOf(qsizetype unit) const { return from + decoded.byteOffset[std::size_t(unit)]; }
+    qsizetype unitOf(std::size_t offset) const { return decoded.unitOf(offset - from); }
+    std::size_t offsetOf(qsizetype unit) const { return from + decoded.offsetOf(unit); }
     qsizetype size() const { return decoded.text.size(); }
 
     std::size_t from;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "text/utf8.h"
 #include "ui/memo_special_characters.h"
 
 namespace nobr {
@@ -28,18 +29,6 @@ QFont boxFontFor(const QFont& font) {
     return small;
 }
 
-char32_t utf8CodePoint(std::string_view character) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
-    switch (character.size()) {
-    case 2: return char32_t(byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3: return char32_t(byte(0) & 0x0F) << 12 | char32_t(byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    case 4:
-        return char32_t(byte(0) & 0x07) << 18 | char32_t(byte(1) & 0x3F) << 12 | char32_t(byte(2) & 0x3F) << 6 |
-               (byte(3) & 0x3F);
-    default: return byte(0);
-    }
-}
-
 // The first code point of a joining script; below it no character joins.
 constexpr char32_t kFirstJoining = 0x0600;
 constexpr char16_t kZeroWidthJoiner = 0x200D;
@@ -53,30 +42,17 @@ bool joinsTowardsPrevious(QChar::JoiningType type) {
 
 bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-// The UTF-8 sequence starting at `at`, as long as its lead byte says and the
-// bytes hold.
-std::string_view utf8At(std::string_view bytes, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    std::size_t end = at + 1;
-    while (end < bytes.size() && end < at + length && isContinuation(bytes[end])) ++end;
-    return bytes.substr(at, end - at);
-}
-
 }  // namespace
 
-CharAdvances::CharAdvances(const QFont& font, const ByteCodec& codec, const CodePage& page)
+CharAdvances::CharAdvances(const QFont& font, const ByteCodec& codec)
     : font_(withoutKerning(font)),
       boxFont_(boxFontFor(font_)),
       metrics_(font_),
       boxMetrics_(boxFont_),
-      codec_(codec),
-      scan_(page),
-      utf8_(page.isUtf8()),
-      doubleByte_(page.isDoubleByte()) {
+      codec_(codec) {
     single_.fill(kUnknown);
     // ASCII is read as a byte of its own in every code page the box knows,
-    // which lets sum() take it without asking the scan.
+    // which lets sum() take it without asking the code page.
     for (int byte = 0; byte < 0x80; ++byte) {
         const char c = static_cast<char>(byte);
         single_[byte] = learn(std::string_view(&c, 1));
@@ -126,32 +102,25 @@ double CharAdvances::advance(std::string_view character) {
         if (std::isnan(known)) known = learn(character);
         return known;
     }
-    if (utf8_) {
-        const char32_t c = utf8CodePoint(character);
-        if (c >= 0x10000) {
-            auto it = astral_.constFind(c);
-            if (it == astral_.cend()) it = astral_.insert(c, learn(character));
-            return it.value();
-        }
-        if (wide_.empty()) wide_.assign(0x10000, kUnknown);
-        double& known = wide_[c];
-        if (std::isnan(known)) known = learn(character);
-        return known;
+    // Keyed by its code point in UTF-8, by its bytes in any other code page.
+    char32_t key = 0;
+    if (codePage().isUtf8()) key = readUtf8(character, 0)->codePoint;
+    else for (const char byte : character) key = key << 8 | static_cast<unsigned char>(byte);
+    if (key >= 0x10000) {
+        auto it = longer_.constFind(key);
+        if (it == longer_.cend()) it = longer_.insert(key, learn(character));
+        return it.value();
     }
-    if (doubleByte_ && character.size() == 2) {
-        if (wide_.empty()) wide_.assign(0x10000, kUnknown);
-        double& known =
-            wide_[static_cast<unsigned char>(character[0]) << 8 | static_cast<unsigned char>(character[1])];
-        if (std::isnan(known)) known = learn(character);
-        return known;
-    }
-    return learn(character);
+    if (wide_.empty()) wide_.assign(0x10000, kUnknown);
+    double& known = wide_[key];
+    if (std::isnan(known)) known = learn(character);
+    return known;
 }
 
 double CharAdvances::advanceAt(std::string_view bytes, std::size_t at, std::size_t length) {
     const std::string_view character = bytes.substr(at, length);
-    if (!utf8_ || length < 2) return advance(character);
-    const char32_t c = utf8CodePoint(character);
+    if (!codePage().isUtf8() || length < 2) return advance(character);
+    const char32_t c = readUtf8(character, 0)->codePoint;
     const QChar::JoiningType type = c >= kFirstJoining ? QChar::joiningType(c) : QChar::Joining_None;
     if (type == QChar::Joining_None || type == QChar::Joining_Transparent) return advance(character);
     // Its neighbours, as Qt's shaping sees them (marks between are not looked through).
@@ -159,11 +128,14 @@ double CharAdvances::advanceAt(std::string_view bytes, std::size_t at, std::size
     if (at > 0 && joinsTowardsPrevious(type)) {
         std::size_t start = at - 1;
         while (start > 0 && at - start < 4 && isContinuation(bytes[start])) --start;
-        const std::string_view previous = utf8At(bytes, start);
-        before = start + previous.size() == at && joinsTowardsNext(QChar::joiningType(utf8CodePoint(previous)));
+        const std::optional<Utf8Character> previous = readUtf8(bytes, start);
+        before = previous && start + previous->length == at &&
+                 joinsTowardsNext(QChar::joiningType(previous->codePoint));
     }
-    if (at + length < bytes.size() && joinsTowardsNext(type))
-        after = joinsTowardsPrevious(QChar::joiningType(utf8CodePoint(utf8At(bytes, at + length))));
+    if (at + length < bytes.size() && joinsTowardsNext(type)) {
+        const std::optional<Utf8Character> next = readUtf8(bytes, at + length);
+        after = next && joinsTowardsPrevious(QChar::joiningType(next->codePoint));
+    }
     if (!before && !after) return advance(character);
     return joined(c, before, after);
 }
@@ -207,7 +179,7 @@ CharAdvances::Sum CharAdvances::sum(std::string_view bytes, std::size_t from, st
             ++i;
             continue;
         }
-        const std::size_t length = scan_.length(bytes, i);
+        const std::size_t length = codePage().characterLength(bytes, i);
         odd += advanceAt(bytes, i, length);
         i += length;
     }

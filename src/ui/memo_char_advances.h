@@ -12,7 +12,6 @@
 
 #include "text/code_page.h"
 #include "ui/byte_codec.h"
-#include "ui/memo_character_scan.h"
 
 namespace nobr {
 
@@ -22,12 +21,12 @@ namespace nobr {
 // kerning, so that a drawn slice puts its glyphs exactly where the sums say.
 class CharAdvances {
 public:
-    CharAdvances(const QFont& font, const ByteCodec& codec, const CodePage& page);
+    CharAdvances(const QFont& font, const ByteCodec& codec);
 
     const QFont& font() const { return font_; }
     const QFont& boxFont() const { return boxFont_; }
     const QFontMetricsF& metrics() const { return metrics_; }
-    const CharacterScan& scan() const { return scan_; }
+    const CodePage& codePage() const { return codec_.codePage(); }
     // The width of the box that stands for a special character (see
     // memo_special_characters.h) with this label.
     double boxWidth(const QString& label) const;
@@ -44,7 +43,7 @@ public:
 
     // The sum of the advances of the characters of `bytes` that start in
     // [from, to), `from` being where one starts, and where the last of them
-    // ends. `bytes` should go a few bytes past `to` (CharacterScan::kLongest),
+    // ends. `bytes` should go a few bytes past `to` (CodePage::kLongestCharacter),
     // or to the end of the line, so that the last one is read whole.
     struct Sum {
         std::size_t end;
@@ -63,15 +62,13 @@ private:
     QFontMetricsF metrics_;
     QFontMetricsF boxMetrics_;
     const ByteCodec& codec_;
-    CharacterScan scan_;
-    bool utf8_;
-    bool doubleByte_;
     // ASCII bytes, and single bytes of any other code page.
     std::array<double, 256> single_;
-    // Code points of the Basic Multilingual Plane (UTF-8) or double-byte
+    // Code points of the Basic Multilingual Plane (UTF-8) or two-byte
     // characters (lead byte * 256 + second byte), made when first needed.
     std::vector<double> wide_;
-    QHash<char32_t, double> astral_;
+    // Code points beyond it (UTF-8), or the bytes of a longer character.
+    QHash<char32_t, double> longer_;
     // Joining letters in their initial, medial and final forms, by code
     // point * 4 + form.
     QHash<quint64, double> joinedForms_;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "text/characters.h"
-#include "text/line_breaks.h"
 #include "text/text_buffer.h"
 
 namespace nobr {
@@ -18,14 +17,9 @@ constexpr std::size_t kMostSelection = std::size_t{64} << 10;
 
 }  // namespace
 
-qsizetype SurroundingText::unitOf(std::size_t offset) const {
-    const std::uint32_t local = std::uint32_t(std::clamp(offset, from, from + decoded.byteOffset.back()) - from);
-    return std::lower_bound(decoded.byteOffset.begin(), decoded.byteOffset.end(), local) - decoded.byteOffset.begin();
-}
+qsizetype SurroundingText::unitOf(std::size_t offset) const { return decoded.unitOf(std::max(offset, from) - from); }
 
-std::size_t SurroundingText::offsetOf(qsizetype unit) const {
-    return from + decoded.byteOffset[std::size_t(std::clamp<qsizetype>(unit, 0, decoded.text.size()))];
-}
+std::size_t SurroundingText::offsetOf(qsizetype unit) const { return from + decoded.offsetOf(unit); }
 
 SurroundingText surroundingText(const TextBuffer& text, const ByteCodec& codec) {
     const std::size_t caret = text.caret();
@@ -46,7 +40,7 @@ InputMethodChange readInputMethodEvent(const QInputMethodEvent& event, const Tex
     const bool composing = !event.preeditString().isEmpty();
     // What the input method writes goes in place of the selection, as typing
     // does; the committed text's line breaks become the box's.
-    const std::string bytes = normaliseLineBreaks(codec.fromText(event.commitString()), text.codePage());
+    const std::string bytes = codec.fromUserText(event.commitString());
     if (selectionLength > 0 && (replacing || composing)) {
         change.edit = InputMethodChange::Edit{selectionStart, selectionLength, bytes};
     } else if (replacing) {

@@ -66,8 +66,8 @@ LineGeometry::Table LineGeometry::measure(Piece piece, const Reuse& reuse) {
             }
         }
         // With the character before, which a joining letter's width depends on.
-        const std::size_t context = std::min(at - piece.start, CharacterScan::kLongest);
-        const std::string_view bytes = read(at - context, std::min(target + CharacterScan::kLongest, piece.end));
+        const std::size_t context = std::min(at - piece.start, CodePage::kLongestCharacter);
+        const std::string_view bytes = read(at - context, std::min(target + CodePage::kLongestCharacter, piece.end));
         const CharAdvances::Sum sum = advances_.sum(bytes, context, context + target - at);
         at += sum.end - context;
         x += sum.width;
@@ -105,11 +105,11 @@ void LineGeometry::textChanged(std::size_t from, std::size_t removed, std::size_
         if (piece.end - piece.start < kLongLine) continue;
         Reuse reuse;
         reuse.shift = shift;
-        reuse.changeEnd = from + inserted + CharacterScan::kLongest;  // and the character after it
+        reuse.changeEnd = from + inserted + CodePage::kLongestCharacter;  // and the character after it
         if (auto head = touched.find(piece.start); head != touched.end() && piece.start <= from) {
             // The character before the change may join what follows it differently.
             reuse.head = &head->second;
-            reuse.headLimit = std::max(piece.start, from - std::min(from, CharacterScan::kLongest));
+            reuse.headLimit = std::max(piece.start, from - std::min(from, CodePage::kLongestCharacter));
         }
         for (const auto& [start, table] : touched) {
             const std::size_t end = start + table.length();
@@ -126,14 +126,14 @@ void LineGeometry::textChanged(std::size_t from, std::size_t removed, std::size_
 LineGeometry::Boundary LineGeometry::walk(std::size_t from, std::size_t to, double x, double limit, bool nearest) {
     // With a character either side, which joining letters' widths depend on.
     const std::size_t lineStart = text_.pieceStart(text_.pieceOf(from));
-    const std::size_t context = std::min(from - lineStart, CharacterScan::kLongest);
+    const std::size_t context = std::min(from - lineStart, CodePage::kLongestCharacter);
     const std::size_t lineEnd = text_.pieceEnd(text_.pieceOf(from));
-    const std::string_view bytes = read(from - context, std::min(lineEnd, std::max(to, from) + CharacterScan::kLongest));
+    const std::string_view bytes = read(from - context, std::min(lineEnd, std::max(to, from) + CodePage::kLongestCharacter));
     const std::size_t end = to - from + context;
-    const CharacterScan& scan = advances_.scan();
+    const CodePage& page = advances_.codePage();
     std::size_t i = context;
     while (i < end) {
-        const std::size_t length = scan.length(bytes, i);
+        const std::size_t length = page.characterLength(bytes, i);
         const double advance = advances_.advanceAt(bytes, i, length);
         if (nearest ? x + advance / 2 > limit : x + advance > limit) break;
         x += advance;
@@ -167,8 +167,8 @@ double LineGeometry::xOf(std::size_t offset) {
     if (local >= table->length()) return table->x.back();
     const std::size_t k = std::upper_bound(table->start.begin(), table->start.end(), local) - table->start.begin() - 1;
     const std::size_t from = at.start + table->start[k];
-    const std::size_t context = std::min(from - at.start, CharacterScan::kLongest);
-    const std::string_view bytes = read(from - context, std::min(at.end, at.start + table->start[k + 1] + CharacterScan::kLongest));
+    const std::size_t context = std::min(from - at.start, CodePage::kLongestCharacter);
+    const std::string_view bytes = read(from - context, std::min(at.end, at.start + table->start[k + 1] + CodePage::kLongestCharacter));
     return table->x[k] + advances_.sum(bytes, context, context + local - table->start[k]).width;
 }
 

@@ -43,8 +43,6 @@ public:
     // Keeps the segments in step after the buffer's bytes [from, from +
     // removed) became `inserted` bytes; costs about the bytes inserted.
     void textChanged(std::size_t from, std::size_t removed, std::size_t inserted);
-    // Forgets every width, for a new font or code page.
-    void forgetAll() { tables_.clear(); }
 
 private:
     // The segments of a long line: segment k spans [start[k], start[k + 1])

@@ -59,7 +59,7 @@ LineSlice::LineSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvance
         if (plainFrom >= 0) addPlainRun(plainFrom, unit, plainX);
         plainFrom = -1;
     };
-    const CharacterScan& scan = advances.scan();
+    const CodePage& page = advances.codePage();
     qsizetype unit = 0;
     for (std::size_t i = 0; i <= bytes.size();) {
         if (preeditHere && from + i == preedit->offset) {
@@ -69,7 +69,7 @@ LineSlice::LineSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvance
         }
         boundaries_.push_back(std::uint32_t(i));
         if (i == bytes.size()) break;
-        const std::size_t length = scan.length(bytes, i);
+        const std::size_t length = page.characterLength(bytes, i);
         qsizetype unitEnd = unit;
         while (unitEnd < text_.size() && byteOffset_[unitEnd] < i + length) ++unitEnd;
         const double advance = advances.advanceAt(bytes, i, length);

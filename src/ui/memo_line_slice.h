@@ -60,7 +60,6 @@ public:
 
     std::size_t from() const { return from_; }
     std::size_t to() const { return to_; }
-    double x() const { return x_; }
     // Where the stretch's first and last places are drawn.
     double startX() const { return visual(x_); }
     double endX() const { return visual(endLogical_); }

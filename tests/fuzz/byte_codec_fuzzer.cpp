@@ -5,6 +5,7 @@
 // Input: one byte picks the code page, one where the rest splits into a
 // history (converted first by a codec that lives across all inputs) and a
 // probe (converted by it and by a fresh codec).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,17 +38,10 @@ QString utf16From(std::string_view bytes) {
 
 bool isStandIn(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDCFF; }
 
-// How many bytes the character at `at` takes in a double-byte code page.
-std::size_t doubleByteLength(std::string_view bytes, std::size_t at, const CodePage& page) {
-    return at + 1 < bytes.size() && page.isLeadByte(static_cast<unsigned char>(bytes[at])) &&
-                   page.isTrailByte(static_cast<unsigned char>(bytes[at + 1]))
-               ? 2
-               : 1;
-}
-
 // The slice agrees with toText, and each stretch of units that share an
-// offset is one character of the text: stand-ins for its bytes, or exactly
-// what its bytes decode to on their own, one code point.
+// offset is one character of the text as the code page's rule cuts it:
+// stand-ins for its bytes, or exactly what its bytes decode to on their
+// own, one code point (two where the charset holds a composed pair).
 void checkSlice(const ByteCodec& codec, const CodePage& page, std::string_view bytes) {
     const ByteCodec::Slice slice = codec.decodeSlice(bytes);
     require(slice.text == codec.toText(bytes));
@@ -61,14 +55,17 @@ void checkSlice(const ByteCodec& codec, const CodePage& page, std::string_view b
         require(from < to);
         const std::string_view character = bytes.substr(from, to - from);
         const QStringView shown = QStringView(slice.text).mid(qsizetype(k), qsizetype(next - k));
-        if (page.isDoubleByte()) require(character.size() == doubleByteLength(bytes, from, page));
+        require(character.size() == page.characterLength(bytes, from));
         if (isStandIn(shown[0].unicode())) {
             require(std::size_t(shown.size()) == character.size());
             if (page.isUtf8()) require(character.size() == 1);
             for (std::size_t j = 0; j < character.size(); ++j)
                 require(shown[qsizetype(j)].unicode() == 0xDC00 + static_cast<unsigned char>(character[j]));
         } else {
-            require(shown.size() == 1 || (shown.size() == 2 && shown[0].isHighSurrogate()));
+            const qsizetype codePoints = shown.size() - qsizetype(std::count_if(shown.begin(), shown.end(), [](QChar unit) {
+                                                            return unit.isLowSurrogate();
+                                                        }));
+            require(codePoints == 1 || (codePoints == 2 && page.charset() == "BIG5-HKSCS"));
             require(codec.toText(character) == shown);
         }
         k = next;
@@ -84,7 +81,8 @@ struct Codecs {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    static const char* const kCharsets[] = {"UTF-8", "BIG5", "GBK", "SJIS", "EUC-KR"};
+    static const char* const kCharsets[] = {"UTF-8",   "BIG5",   "GBK",        "SJIS",
+                                            "EUC-KR",  "GB18030", "BIG5-HKSCS", "EUC-TW"};
     static std::unique_ptr<Codecs> codecs[std::size(kCharsets)];
     const std::size_t which = data[0] % std::size(kCharsets);
     if (!codecs[which]) {
@@ -101,25 +99,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The history: bytes read, arbitrary text written.
     const QString historyText = utf16From(history);
-    (void)used.toBox(history);
+    (void)used.toText(history);
     (void)used.fromText(historyText);
-    (void)used.fromBox(historyText);
+    (void)used.fromUserText(historyText);
     (void)used.decodeSlice(history);
 
     const ByteCodec fresh(page);
-    const std::string boxBytes = nobr::normaliseLineBreaks(probe, page);
+    const std::string boxBytes = nobr::normaliseLineBreaks(probe);
     const QString probeText = utf16From(probe);
 
     // No byte lost or changed, NULs included where the text keeps them.
-    require(fresh.fromBox(fresh.toBox(boxBytes)) == boxBytes);
+    require(fresh.fromUserText(fresh.toText(boxBytes)) == boxBytes);
     require(fresh.fromText(fresh.toText(probe)) == probe);
     checkSlice(fresh, page, probe);
 
     // The codec with a history answers exactly as the fresh one.
-    require(used.toBox(probe) == fresh.toBox(probe));
     require(used.toText(probe) == fresh.toText(probe));
     require(used.fromText(probeText) == fresh.fromText(probeText));
-    require(used.fromBox(probeText) == fresh.fromBox(probeText));
+    require(used.fromUserText(probeText) == fresh.fromUserText(probeText));
     const ByteCodec::Slice usedSlice = used.decodeSlice(probe), freshSlice = fresh.decodeSlice(probe);
     require(usedSlice.text == freshSlice.text && usedSlice.byteOffset == freshSlice.byteOffset);
     return 0;

@@ -11,7 +11,7 @@
 // of the core is crossed too. The boxes live across inputs; an input that
 // fails alone fails the same way (NOBR_MEMO_FUZZ_TRACE=1 shows its steps).
 //
-// Input: the first byte picks the code page (UTF-8, BIG5, Shift_JIS) and the
+// Input: the first byte picks the code page (UTF-8, BIG5, Shift_JIS, GB18030) and the
 // mirror's chunk size; then each operation is one byte, followed by what it
 // needs (a length byte and bytes, offsets, a character).
 #include <QApplication>
@@ -484,7 +484,7 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         break;
     case Op::PasteCommand: {
         memo.pasteFromClipboard();
-        text.replaceSelection(nobr::normaliseLineBreaks(mirror.codec.fromText(mirror.clipboard), text.codePage()));
+        text.replaceSelection(mirror.codec.fromUserText(mirror.clipboard));
         mirror.history.clear();
         break;
     }
@@ -596,7 +596,7 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
     case Op::Paste:
         // The clipboard's line breaks become CR LF.
         sendStandardKey(&memo, QKeySequence::Paste);
-        mirror.replaceSelection(nobr::normaliseLineBreaks(mirror.codec.fromText(mirror.clipboard), text.codePage()),
+        mirror.replaceSelection(mirror.codec.fromUserText(mirror.clipboard),
                                 EditKind::Other);
         break;
     case Op::SelectAllKey:
@@ -645,7 +645,7 @@ struct Page {
     std::unique_ptr<TMemo> box;
     LastDoubleClick doubleClick;
 };
-Page* pages[3] = {};
+Page* pages[4] = {};
 QWidget* host = nullptr;
 
 }  // namespace
@@ -662,7 +662,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     host = new QWidget;
     host->resize(220, 90);
     host->show();
-    const char* const charsets[] = {"UTF-8", "BIG5", "SJIS"};
+    const char* const charsets[] = {"UTF-8", "BIG5", "SJIS", "GB18030"};
     for (std::size_t i = 0; i < std::size(pages); ++i) {
         const CodePage page = CodePage::fromCharset(charsets[i]);
         pages[i] = new Page{page, ByteCodec(page), std::make_unique<TMemo>(host), {}};

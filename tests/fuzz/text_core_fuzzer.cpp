@@ -3,10 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/characters.h"
+#include "text/charset_converter.h"
 #include "text/code_page.h"
 #include "text/line_break_removal.h"
 #include "text/line_breaks.h"
@@ -20,15 +24,36 @@ void require(bool holds) {
     if (!holds) std::abort();
 }
 
-// The text cut into characters as the code page reads it: a lead byte takes
-// the byte after it when that byte can be a second byte.
-std::vector<std::string_view> characters(std::string_view text, const CodePage& page) {
+// How long the character at `i` is, asked afresh of the table of a
+// double-byte code page or of the C library itself for the others (no
+// learnt table in between): the shortest run of bytes it reads whole, CR
+// and LF never in one, a byte it reads none from a unit of its own.
+std::size_t oracleLength(std::string_view text, std::size_t i, const CodePage& page,
+                         const nobr::CharsetConverter& converter) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    if (page.isDoubleByte())
+        return page.isLeadByte(byte(i)) && i + 1 < text.size() && page.isTrailByte(byte(i + 1)) ? 2 : 1;
+    if (page.isUtf8()) return nobr::utf8SequenceLength(text, i);
+    if (!converter.isValid() || byte(i) < 0x80) return 1;
+    for (std::size_t length = 1; length <= 4 && i + length <= text.size(); ++length) {
+        if (length > 1 && (byte(i + length - 1) == '\r' || byte(i + length - 1) == '\n')) return 1;
+        const auto read = converter.classify(text.substr(i, length));
+        if (read == nobr::CharsetConverter::Reading::Characters) return length;
+        if (read == nobr::CharsetConverter::Reading::Invalid) return 1;
+    }
+    return 1;
+}
+
+struct Page {
+    CodePage page;
+    std::unique_ptr<nobr::CharsetConverter> converter;
+};
+
+// The text cut into characters as the oracle reads it.
+std::vector<std::string_view> characters(std::string_view text, const Page& page) {
     std::vector<std::string_view> out;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = page.isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
-                                           page.isTrailByte(static_cast<unsigned char>(text[i + 1]))
-                                       ? 2
-                                       : 1;
+        const std::size_t length = oracleLength(text, i, page.page, *page.converter);
         out.push_back(text.substr(i, length));
         i += length;
     }
@@ -37,7 +62,7 @@ std::vector<std::string_view> characters(std::string_view text, const CodePage& 
 
 bool isBreakCharacter(std::string_view c) { return c == "\r" || c == "\n"; }
 
-std::vector<std::string_view> withoutBreaks(std::string_view text, const CodePage& page) {
+std::vector<std::string_view> withoutBreaks(std::string_view text, const Page& page) {
     std::vector<std::string_view> out;
     for (auto c : characters(text, page))
         if (!isBreakCharacter(c)) out.push_back(c);
@@ -48,17 +73,23 @@ std::vector<std::string_view> withoutBreaks(std::string_view text, const CodePag
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static const CodePage pages[] = {CodePage::utf8(), CodePage::fromCharset("BIG5"),
-                                     CodePage::fromCharset("GBK"), CodePage::fromCharset("SJIS"),
-                                     CodePage::fromCharset("UHC"), CodePage::fromCharset("ISO-8859-1")};
-    const CodePage& page = pages[data[0] % std::size(pages)];
+    static const char* const kCharsets[] = {"UTF-8", "BIG5",       "GBK",     "SJIS",   "UHC",
+                                            "ISO-8859-1", "GB18030", "EUC-TW", "EUC-JP"};
+    static std::unique_ptr<Page> pages[std::size(kCharsets)];
+    const std::size_t which = data[0] % std::size(kCharsets);
+    if (!pages[which]) {
+        pages[which] = std::make_unique<Page>(
+            Page{CodePage::fromCharset(kCharsets[which]), std::make_unique<nobr::CharsetConverter>(kCharsets[which])});
+    }
+    const Page& oracle = *pages[which];
+    const CodePage& page = oracle.page;
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    const std::string normalised = nobr::normaliseLineBreaks(input, page);
+    const std::string normalised = nobr::normaliseLineBreaks(input);
     require(normalised.find('\0') == std::string::npos);
     // Every CR and LF is a character of its own, in every code page, and
     // stands in a CR LF pair.
-    const auto chars = characters(normalised, page);
+    const auto chars = characters(normalised, oracle);
     for (std::size_t i = 0; i < chars.size(); ++i) {
         require(chars[i].size() == 1 || (chars[i].find_first_of("\r\n") == std::string_view::npos));
         if (chars[i] == "\r") require(i + 1 < chars.size() && chars[i + 1] == "\n");
@@ -70,18 +101,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t breaks = 0;
     for (std::size_t i = 0; i < kept.size(); ++i)
         if (kept[i] == '\n' || (kept[i] == '\r' && (i + 1 == kept.size() || kept[i + 1] != '\n'))) ++breaks;
-    require(nobr::countLineBreaks(normalised) == breaks);
     // Nothing but line breaks changed: no second byte left its lead byte.
-    require(withoutBreaks(kept, page) == withoutBreaks(normalised, page));
+    require(withoutBreaks(kept, oracle) == withoutBreaks(normalised, oracle));
 
-    nobr::TextBuffer buffer(page);
+    nobr::TextBuffer buffer(page, std::nullopt, 64);  // chunk borders in short texts
     buffer.replaceWholeText(input);
     require(buffer.wholeText() == normalised);
+    require(buffer.pieceCount() == breaks + 1);
+
+    // The text's own character functions, which find their way back from
+    // anywhere, agree with the oracle read from the start; CR LF is one.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0, at = 0; i < chars.size(); at += chars[i].size(), ++i) {
+        if (chars[i] == "\n") continue;
+        starts.push_back(at);
+    }
+    starts.push_back(normalised.size());
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+        for (std::size_t offset = starts[k]; offset < starts[k + 1]; ++offset) {
+            require(nobr::characterStart(buffer, offset) == starts[k]);
+            require(nobr::nextCharacter(buffer, offset) == starts[k + 1]);
+        }
+        require(nobr::previousCharacter(buffer, starts[k + 1]) == starts[k]);
+    }
 
     nobr::removeLineBreaks(buffer);
     const std::string joined = buffer.wholeText();
     require(joined.size() >= 2 && joined.ends_with("\r\n"));
-    require(nobr::findLineBreak(joined, 0) == joined.size() - 2);
+    require(joined.find(nobr::kLineBreak) == joined.size() - 2);
     require(buffer.lineCount() == 1);
 
     nobr::removeLineBreaks(buffer);

@@ -6,18 +6,11 @@
 #include <vector>
 
 #include "case_name.h"
+#include "text/character_cases.h"
 #include "text/text_buffer.h"
 
 namespace nobr {
 namespace {
-
-// A text and where its characters begin, its end included.
-struct CharactersCase {
-    std::string name;
-    std::string charset;
-    std::string bytes;
-    std::vector<std::size_t> boundaries;
-};
 
 class Characters : public testing::TestWithParam<CharactersCase> {
 protected:
@@ -68,39 +61,19 @@ TEST_P(Characters, SnapEveryOffsetToTheStartOfItsCharacter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TextBuffer, Characters,
-    testing::Values(
-        CharactersCase{"Utf8Ascii", "UTF-8", "ab", {0, 1, 2}},
-        CharactersCase{"Utf8CrLfIsOne", "UTF-8", "a\r\nb", {0, 1, 3, 4}},
-        CharactersCase{"Utf8LoneCrAndLf", "UTF-8", "\r\r\n\n\r", {0, 1, 3, 4, 5}},
-        CharactersCase{"Utf8ThreeBytes", "UTF-8", "a\xE4\xB8\xAD" "b", {0, 1, 4, 5}},
-        CharactersCase{"Utf8TwoAndFour", "UTF-8", "\xC2\xA0\xF0\x9F\x98\x80", {0, 2, 6}},
-        CharactersCase{"Utf8Overlong", "UTF-8", "\xC0\x80\xE0\x80\x80", {0, 1, 2, 3, 4, 5}},
-        CharactersCase{"Utf8Surrogate", "UTF-8", "\xED\xA0\x80\xED\x9F\xBF", {0, 1, 2, 3, 6}},
-        CharactersCase{"Utf8PastU10FFFF", "UTF-8", "\xF4\x90\x80\x80\xF4\x8F\xBF\xBF", {0, 1, 2, 3, 4, 8}},
-        CharactersCase{"Utf8CutSequence", "UTF-8", "\xE4\xB8" "a\xE4\xB8", {0, 1, 2, 3, 4, 5}},
-        CharactersCase{"Utf8StrayContinuations", "UTF-8", "\xE4\xB8\xAD\x80\x80\x80\x80",
-                       {0, 3, 4, 5, 6, 7}},
-        CharactersCase{"Utf8NotALead", "UTF-8", "\xF5\x80\xFF", {0, 1, 2, 3}},
-        // 功 is A5 5C: its second byte is a backslash and stays with it.
-        CharactersCase{"Big5BackslashSecondByte", "BIG5", "a\xA5\x5C" "b", {0, 1, 3, 4}},
-        // No character has CR or LF as its second byte.
-        CharactersCase{"Big5LeadBeforeCrLf", "BIG5", "\xA4\r\n\xA4\r", {0, 1, 3, 4, 5}},
-        CharactersCase{"Big5LeadBeforeLf", "BIG5", "\xA4\n\xA4\xA4", {0, 1, 2, 4}},
-        // A run of bytes that can each lead or follow pairs from its start,
-        // and its last lead takes the ASCII letter after it.
-        CharactersCase{"Big5RunPairsFromItsStart", "BIG5", "a\xA4\xA4\xA4\xA4\xA4" "b", {0, 1, 3, 5, 7}},
-        CharactersCase{"Big5OddRunAtTheEnd", "BIG5", "\xA4\xA4\xA4", {0, 2, 3}},
-        // 81 can only lead, so it begins a character whatever came before.
-        CharactersCase{"Big5LeadThatCannotFollow", "BIG5", "\xA4\x81\x40\xA4\x7F", {0, 1, 3, 4, 5}},
-        CharactersCase{"ShiftJisBackslashSecondByte", "SJIS", "\x83\x5C\x82\xA0", {0, 2, 4}},
-        // Half-width katakana are single bytes.
-        CharactersCase{"ShiftJisHalfWidthKana", "SJIS", "\xB1\x83\x41\xB1", {0, 1, 3, 4}},
-        CharactersCase{"ShiftJisLeadAtTheEnd", "SJIS", "a\x83", {0, 1, 2}},
-        CharactersCase{"SingleBytePage", "ISO-8859-1", "\xE4\xB8\r\n\xAD", {0, 1, 2, 4, 5}},
-        CharactersCase{"Empty", "UTF-8", "", {0}}),
-    caseName<CharactersCase>);
+INSTANTIATE_TEST_SUITE_P(TextBuffer, Characters, testing::ValuesIn(kCharactersCases), caseName<CharactersCase>);
+
+class Keystrokes : public testing::TestWithParam<KeystrokesCase> {};
+
+TEST_P(Keystrokes, TakeAndPassWholeCharacters) {
+    TextBuffer text(CodePage::fromCharset(GetParam().charset));
+    text.replaceWholeText(GetParam().bytes);
+    text.select(0, 0);
+    pressKeys(text, GetParam().keys);
+    EXPECT_EQ(text.wholeText(), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextBuffer, Keystrokes, testing::ValuesIn(kKeystrokesCases), caseName<KeystrokesCase>);
 
 TEST(Characters, StepBackAcrossAChunkBorderInALongRun) {
     // Resynchronising walks back over a chunk border and a long run of

@@ -4,49 +4,62 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <string_view>
 
 namespace nobr {
 namespace {
 
+// A name, and how long the first character of a few bytes is in the charset
+// it names: what tells UTF-8, the double-byte sets, the ones learnt from the
+// C library and those read a byte at a time apart.
 struct CharsetCase {
     const char* name;
-    LeadBytes kind;
     bool utf8;
+    std::string_view bytes;
+    std::size_t firstLength;
 };
 
 class CharsetNames : public testing::TestWithParam<CharsetCase> {};
 
 TEST_P(CharsetNames, AreRecognisedWhateverTheirSpelling) {
     const CodePage page = CodePage::fromCharset(GetParam().name);
-    EXPECT_EQ(page.leadBytes(), GetParam().kind);
     EXPECT_EQ(page.isUtf8(), GetParam().utf8);
+    EXPECT_EQ(page.characterLength(GetParam().bytes, 0), GetParam().firstLength);
 }
 
+// E4 B8 AD is UTF-8's 中; A4 A4 is Big5's; 81 30 81 30 is GB18030's U+0080.
 INSTANTIATE_TEST_SUITE_P(
     CodePage, CharsetNames,
-    testing::Values(CharsetCase{"UTF-8", LeadBytes::None, true},
-                    CharsetCase{"utf8", LeadBytes::None, true},
-                    CharsetCase{"", LeadBytes::None, true},
-                    // The C and POSIX locales' ASCII is read as UTF-8.
-                    CharsetCase{"ANSI_X3.4-1968", LeadBytes::None, true},
-                    CharsetCase{"ASCII", LeadBytes::None, true},
-                    CharsetCase{"US-ASCII", LeadBytes::None, true},
-                    CharsetCase{"POSIX", LeadBytes::None, true},
-                    CharsetCase{"ISO-8859-1", LeadBytes::None, false},
-                    CharsetCase{"ISO-8859-15", LeadBytes::None, false},
-                    CharsetCase{"KOI8-R", LeadBytes::None, false},
-                    CharsetCase{"BIG5", LeadBytes::Big5, false},
-                    CharsetCase{"Big5-HKSCS", LeadBytes::Big5, false},
-                    CharsetCase{"CP950", LeadBytes::Big5, false},
-                    CharsetCase{"GBK", LeadBytes::Gbk, false},
-                    CharsetCase{"GB2312", LeadBytes::Gbk, false},
-                    CharsetCase{"cp936", LeadBytes::Gbk, false},
-                    CharsetCase{"SJIS", LeadBytes::ShiftJis, false},
-                    CharsetCase{"Shift_JIS", LeadBytes::ShiftJis, false},
-                    CharsetCase{"CP932", LeadBytes::ShiftJis, false},
-                    CharsetCase{"EUC-KR", LeadBytes::Uhc, false},
-                    CharsetCase{"UHC", LeadBytes::Uhc, false},
-                    CharsetCase{"CP949", LeadBytes::Uhc, false}));
+    testing::Values(CharsetCase{"UTF-8", true, "\xE4\xB8\xAD", 3},
+                    CharsetCase{"utf8", true, "\xE4\xB8\xAD", 3},
+                    CharsetCase{"", true, "\xE4\xB8\xAD", 3},
+                    // The C locale's
+                    CharsetCase{"ANSI_X3.4-1968", true, "\xE4\xB8\xAD", 3},
+                    CharsetCase{"ASCII", true, "\xE4\xB8\xAD", 3},
+                    CharsetCase{"US-ASCII", true, "\xE4\xB8\xAD", 3},
+                    CharsetCase{"POSIX", true, "\xE4\xB8\xAD", 3},
+                    CharsetCase{"ISO-8859-1", false, "\xA4\xA4", 1},
+                    CharsetCase{"ISO-8859-15", false, "\xA4\xA4", 1},
+                    CharsetCase{"KOI8-R", false, "\xA4\xA4", 1},
+                    CharsetCase{"BIG5", false, "\xA4\xA4", 2},
+                    CharsetCase{"Big5-HKSCS", false, "\x88\x62", 2},
+                    CharsetCase{"CP950", false, "\xA4\xA4", 2},
+                    CharsetCase{"GBK", false, "\xA4\xA4", 2},
+                    CharsetCase{"GB2312", false, "\xA4\xA4", 2},
+                    CharsetCase{"cp936", false, "\xA4\xA4", 2},
+                    CharsetCase{"GB18030", false, "\x81\x30\x81\x30", 4},
+                    CharsetCase{"gb18030", false, "\xA4\xA4", 2},
+                    CharsetCase{"EUC-TW", false, "\x8E\xA2\xA1\xA1", 4},
+                    CharsetCase{"EUC-JP", false, "\x8F\xB0\xA1", 3},
+                    CharsetCase{"SJIS", false, "\x83\x5C", 2},
+                    CharsetCase{"Shift_JIS", false, "\x83\x5C", 2},
+                    CharsetCase{"CP932", false, "\x83\x5C", 2},
+                    CharsetCase{"EUC-KR", false, "\xB0\xA1", 2},
+                    CharsetCase{"UHC", false, "\x81\x41", 2},
+                    CharsetCase{"CP949", false, "\x81\x41", 2},
+                    // Stateful: the escapes into JIS X 0208 are bytes of their own.
+                    CharsetCase{"ISO-2022-JP", false, "\x1B$B", 1},
+                    CharsetCase{"NO-SUCH-CHARSET", false, "\xA4\xA4", 1}));
 
 TEST(CodePage, LeadByteRangesFollowEachCharacterSet) {
     const CodePage big5 = CodePage::fromCharset("BIG5");

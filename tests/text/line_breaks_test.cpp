@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "text/characters.h"
+#include "text/text_buffer.h"
+
 #include <string>
 #include <tuple>
 
@@ -16,14 +19,28 @@ struct NormaliseCase {
     std::string out;
 };
 
-// The same in every code page: no double-byte code page has CR or LF as a
-// character's second byte, so a CR or LF after a lead byte is a line break
-// and the lead byte stands alone.
+// The same in every code page: none has CR or LF inside a character, so a
+// CR or LF after a lead byte is a line break and the lead byte stands alone;
+// the text of that code page then breaks its lines there, each CR LF one
+// character of its own.
 class Normalise : public testing::TestWithParam<std::tuple<const char*, NormaliseCase>> {};
 
 TEST_P(Normalise, MakesEveryCrAndLfABreakAndCutsAtNul) {
     const auto& [charset, c] = GetParam();
-    EXPECT_EQ(normaliseLineBreaks(c.in, CodePage::fromCharset(charset)), c.out);
+    EXPECT_EQ(normaliseLineBreaks(c.in), c.out);
+
+    TextBuffer text(CodePage::fromCharset(charset));
+    text.replaceWholeText(c.in);
+    ASSERT_EQ(text.wholeText(), c.out);
+    std::size_t breaks = 0;
+    for (std::size_t at = c.out.find(kLineBreak); at != std::string::npos; at = c.out.find(kLineBreak, at + 2)) {
+        EXPECT_EQ(characterStart(text, at), at) << at;
+        EXPECT_EQ(characterStart(text, at + 1), at) << at;
+        EXPECT_EQ(nextCharacter(text, at), at + 2) << at;
+        EXPECT_EQ(text.pieceEnd(breaks), at);
+        ++breaks;
+    }
+    EXPECT_EQ(text.pieceCount(), breaks + 1);
 }
 
 // 0xA4 0xA4 is Big5's 中; 0xA5 0x5C is 功, whose second byte is a backslash;
@@ -52,10 +69,15 @@ const NormaliseCase kNormaliseCases[] = {
     {"NulAfterALeadCuts", "a\xA4\0b"s, "a\xA4"},
     // Bytes of no character set still pass unchanged.
     {"InvalidBytesKept", "\xA4\n\xFF\r", "\xA4\r\n\xFF\r\n"},
+    // GB18030's four-byte form (81 30 81 30 is U+0080) cut by line breaks.
+    {"FourBytesCutByLf", "\x81\x30\n\x81\x30", "\x81\x30\r\n\x81\x30"},
+    {"FourBytesCutByCr", "\x81\x30\x81\r\x30", "\x81\x30\x81\r\n\x30"},
+    {"FourBytesWhole", "\x81\x30\x81\x30\r", "\x81\x30\x81\x30\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(LineBreaks, Normalise,
-                         testing::Combine(testing::Values("UTF-8", "BIG5", "GBK", "SJIS", "EUC-KR", "ISO-8859-1"),
+                         testing::Combine(testing::Values("UTF-8", "BIG5", "GBK", "SJIS", "EUC-KR", "ISO-8859-1", "GB18030",
+                                                          "EUC-TW", "BIG5-HKSCS", "EUC-JP"),
                                           testing::ValuesIn(kNormaliseCases)),
                          [](const auto& tested) {
                              std::string charset = std::get<0>(tested.param);
@@ -63,12 +85,10 @@ INSTANTIATE_TEST_SUITE_P(LineBreaks, Normalise,
                              return charset + "_" + std::get<1>(tested.param).name;
                          });
 
-TEST(LineBreaks, FindsAndCountsOnlyCrLfPairs) {
+TEST(LineBreaks, FindsOnlyCrLfPairs) {
     EXPECT_EQ(findLineBreak("a\rb\r\nc", 0), 3u);
     EXPECT_EQ(findLineBreak("a\r\nb\r\n", 2), 4u);
     EXPECT_EQ(findLineBreak("a\n\r", 0), std::string_view::npos);
-    EXPECT_EQ(countLineBreaks("\r\r\n\n\r\n\r"), 2u);
-    EXPECT_EQ(countLineBreaks(""), 0u);
 }
 
 }  // namespace

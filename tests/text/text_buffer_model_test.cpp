@@ -159,7 +159,7 @@ TEST_P(Differential, AgreesWithAPlainStringUnderRandomEdits) {
             if (random_() % 4 == 0) {
                 const std::string text = randomBytes(12);
                 buffer_.replaceWholeText(text);
-                model_.text = normaliseLineBreaks(text, CodePage::utf8());
+                model_.text = normaliseLineBreaks(text);
                 model_.anchor = model_.caret = 0;
                 name = "replace whole text";
             } else if (model_.text.size() > 400) {

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "case_name.h"
-#include "text/line_breaks.h"
-#include "ui/charset_converter.h"
+#include "text/charset_converter.h"
 #include "ui/ui_test_support.h"
 
 namespace nobr {
@@ -44,15 +43,15 @@ TEST_P(ByteCodecRoundTrip, AnyBytesComeBackUnchanged) {
     const ByteCodec codec(page);
     std::mt19937 random(20261215);
     for (int round = 0; round < 300; ++round) {
-        const std::string text = normaliseLineBreaks(randomText(random, 1 + round % 97), page);
-        EXPECT_EQ(codec.fromBox(codec.toBox(text)), text);
+        const std::string text = randomText(random, 1 + round % 97);
         EXPECT_EQ(codec.fromText(codec.toText(text)), text);
+        EXPECT_EQ(codec.fromUserText(codec.toText(text)), text);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteCodec, ByteCodecRoundTrip,
                          testing::Values("UTF-8", "BIG5", "BIG5-HKSCS", "GBK", "SJIS", "EUC-KR", "ISO-8859-1",
-                                         "KOI8-R"));
+                                         "KOI8-R", "GB18030", "EUC-TW", "EUC-JP"));
 
 // A codec that has met a character its code page cannot write (the no-break
 // space a browser copies for &nbsp;, an emoji) goes on reading and writing
@@ -75,13 +74,11 @@ TEST_P(ByteCodecHistory, NeverChangesWhatComesAfter) {
     if (!converterAvailable(c.charset)) GTEST_SKIP() << "no converter for " << c.charset;
     const ByteCodec used(CodePage::fromCharset(c.charset));
     EXPECT_EQ(used.fromText(c.history), c.historyBytes);
-    EXPECT_EQ(used.fromBox(c.history), c.historyBytes);
-    used.toBox("\x80\xFF\xA4\r\n\xA4"s);  // and bytes that are no character
+    used.toText("\x80\xFF\xA4\r\n\xA4\x81\x30\x81"s);  // and bytes that are no character
 
-    EXPECT_EQ(used.toBox(c.read), c.readAs);
     EXPECT_EQ(used.toText(c.read), c.readAs);
     EXPECT_EQ(used.fromText(c.written), c.writtenAs);
-    EXPECT_EQ(used.fromBox(c.written), c.writtenAs);
+    EXPECT_EQ(used.fromUserText(c.written), c.writtenAs);
     EXPECT_EQ(used.fromText(c.history), c.historyBytes);
 }
 
@@ -105,6 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "Hello\x92\x86"},
         HistoryCase{"EucKrAfterEmoji", "EUC-KR", kEmoji, "?", "A\xF1\xE9", QString::fromUtf8("A中"), kHelloZhong,
                     "Hello\xF1\xE9"},
+        // GB18030 holds every character; 😀 is 94 39 FC 36, 中 D6 D0.
+        HistoryCase{"Gb18030AfterEmoji", "GB18030", kEmoji, "\x94\x39\xFC\x36", "A\xD6\xD0\x81\x30\x81\x30",
+                    QString::fromUtf8("A中\u0080"), kHelloZhong, "Hello\xD6\xD0"},
+        HistoryCase{"EucTwAfterEmoji", "EUC-TW", kEmoji, "?", "A\x8E\xA2\xA1\xA1", QString::fromUtf8("A\u4E42"),
+                    kHelloZhong, "Hello\xC4\xE3"},
+        // Big5-HKSCS: Ê̄ (U+00CA U+0304) is one character, 88 62; Ê alone 88 66.
+        HistoryCase{"Big5HkscsAfterComposedPair", "BIG5-HKSCS", QString::fromUtf8("\u00CA\u0304\u00CA"),
+                    "\x88\x62\x88\x66", "\x88\x62", QString::fromUtf8("\u00CA\u0304"), kHelloZhong,
+                    "Hello\xA4\xA4"},
         // The C locale is read as UTF-8, where everything can be written.
         HistoryCase{"CLocaleAfterCafe", "ANSI_X3.4-1968", QString::fromUtf8("café"), "caf\xC3\xA9", "<b>x</b>",
                     "<b>x</b>", QString::fromUtf8("<b>é</b>"), "<b>\xC3\xA9</b>"}),
@@ -112,29 +118,57 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ByteCodec, ShowsCharactersAsThemselves) {
     const ByteCodec codec;
-    EXPECT_EQ(codec.toBox("<td>\xE4\xB8\xAD\xC2\xA0</td>\r\nx"), QString::fromUtf8("<td>中\u00A0</td>\nx"));
-    EXPECT_EQ(codec.fromBox(QString::fromUtf8("中\n\U0001F600")), "\xE4\xB8\xAD\r\n\xF0\x9F\x98\x80");
+    EXPECT_EQ(codec.toText("<td>\xE4\xB8\xAD\xC2\xA0</td>\r\nx"), QString::fromUtf8("<td>中\u00A0</td>\r\nx"));
+    EXPECT_EQ(codec.fromText(QString::fromUtf8("中\n\U0001F600")), "\xE4\xB8\xAD\n\xF0\x9F\x98\x80");
 }
 
 TEST(ByteCodec, ShowsStrayBytesAsStandInsThatWriteBackTheSameBytes) {
     const ByteCodec codec;
-    // Big5 on a UTF-8 system, a cut-off sequence, an overlong slash, and
-    // U+2029, which the box would take for a paragraph break.
-    const std::string stray = "\xA4\xA4|\xE4\xB8|\xC0\xAF|\xE2\x80\xA9";
-    const QString shown = codec.toBox(stray);
+    // Big5 on a UTF-8 system, a cut-off sequence, an overlong slash.
+    const std::string stray = "\xA4\xA4|\xE4\xB8|\xC0\xAF";
+    const QString shown = codec.toText(stray);
     EXPECT_EQ(shown.size(), qsizetype(stray.size()));
     EXPECT_EQ(shown[0].unicode(), 0xDCA4);
     EXPECT_EQ(shown[2], u'|');
-    EXPECT_EQ(codec.fromBox(shown), stray);
+    EXPECT_EQ(codec.fromText(shown), stray);
 }
 
-TEST(ByteCodec, BoxBreaksBecomeCrLfAndPlainTextKeepsItsOwn) {
+TEST(ByteCodec, TextFromTheUserGetsTheBoxsLineBreaksAndEndsAtNul) {
     const ByteCodec codec;
-    EXPECT_EQ(codec.toBox("a\r\nb\rc\nd"), QString("a\nb\nc\nd"));
-    EXPECT_EQ(codec.fromBox(QString("a\nb") + QChar(0x2029) + "c"), "a\r\nb\r\nc");
+    EXPECT_EQ(codec.fromUserText(QString("a\r\nb\rc\nd")), "a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(codec.fromUserText(QString("a") + QChar(0) + "b"), "a");
     EXPECT_EQ(codec.toText("a\r\nb\n"), QString("a\r\nb\n"));
     EXPECT_EQ(codec.fromText(QString("a\r\nb\n")), "a\r\nb\n");
 }
+
+// Big5-HKSCS holds some letters with a combining mark as one character:
+// they are written as one run, and a character that cannot be written
+// stays one '?' that changes nothing around it.
+struct JoinedCase {
+    const char* name;
+    QString text;
+    std::string bytes;
+};
+
+class ByteCodecJoined : public testing::TestWithParam<JoinedCase> {};
+
+TEST_P(ByteCodecJoined, WritesComposedPairsAsOneCharacter) {
+    if (!converterAvailable("BIG5-HKSCS")) GTEST_SKIP() << "no Big5-HKSCS converter";
+    const ByteCodec codec(CodePage::fromCharset("BIG5-HKSCS"));
+    EXPECT_EQ(codec.fromText(GetParam().text), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteCodec, ByteCodecJoined,
+    testing::Values(JoinedCase{"Pair", QString::fromUtf8("\u00CA\u0304"), "\x88\x62"},
+                    JoinedCase{"LetterAlone", QString::fromUtf8("\u00CA"), "\x88\x66"},
+                    JoinedCase{"LetterThenAnother", QString::fromUtf8("\u00CA\u00CA\u030C"), "\x88\x66\x88\x64"},
+                    JoinedCase{"LetterBeforeUnwritable", QString::fromUtf8("\u00CA\U0001F600\u00CA\u0304"),
+                               "\x88\x66?\x88\x62"},
+                    JoinedCase{"PairBeforeUnwritable", QString::fromUtf8("\u00CA\u0304\U0001F600a"), "\x88\x62?a"},
+                    JoinedCase{"LetterBeforeStandIn", QString::fromUtf8("\u00CA") + QChar(0xDCFF), "\x88\x66\xFF"},
+                    JoinedCase{"SmallLetterPair", QString::fromUtf8("\u00EA\u030C"), "\x88\xA5"}),
+    caseName<JoinedCase>);
 
 class ByteCodecNul : public testing::TestWithParam<const char*> {};
 
@@ -206,13 +240,13 @@ TEST(ByteCodec, ReadsBig5AsChineseAndALoneLeadByteAsAStandIn) {
     // 中文, then 功 whose second byte is a backslash, then a lead byte before
     // a line break: the break stays a break, the lead byte stands alone.
     const std::string text = "\xA4\xA4\xA4\xE5\xA5\x5C\xA4\r\n\r\n";
-    const QString shown = codec.toBox(text);
-    EXPECT_EQ(shown, QString::fromUtf8("中文功") + QChar(0xDCA4) + "\n\n");
-    EXPECT_EQ(codec.fromBox(shown), text);
-    EXPECT_EQ(codec.fromBox(QString::fromUtf8("中😀")), "\xA4\xA4?");
+    const QString shown = codec.toText(text);
+    EXPECT_EQ(shown, QString::fromUtf8("中文功") + QChar(0xDCA4) + "\r\n\r\n");
+    EXPECT_EQ(codec.fromText(shown), text);
+    EXPECT_EQ(codec.fromText(QString::fromUtf8("中😀")), "\xA4\xA4?");
     // A lead byte before a byte that cannot follow it, and a pair that is
     // no character: each byte a stand-in of its own.
-    EXPECT_EQ(codec.toBox("\xA4 \xFE\xFE"), QString() + QChar(0xDCA4) + " " + QChar(0xDCFE) + QChar(0xDCFE));
+    EXPECT_EQ(codec.toText("\xA4 \xFE\xFE"), QString() + QChar(0xDCA4) + " " + QChar(0xDCFE) + QChar(0xDCFE));
 }
 
 struct SliceCase {
@@ -251,6 +285,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A pair that is no character is still one character of the text.
         SliceCase{"Big5PairOfNoCharacter", "BIG5", "\xFE\xFEx", QString() + QChar(0xDCFE) + QChar(0xDCFE) + "x",
                   {0, 0, 2, 3}},
+        // GB18030: one, two and four bytes; a four-byte form of no
+        // character is stand-ins at one offset, a lead byte cut off by the
+        // end one of its own.
+        SliceCase{"Gb18030", "GB18030", "A\x81\x5C\x94\x39\xFC\x36\x84\x31\xA5\x30\x81",
+                  QString::fromUtf8("A乗😀") + QChar(0xDC84) + "1" + QChar(0xDCA5) + "0" + QChar(0xDC81),
+                  {0, 1, 3, 3, 7, 8, 9, 10, 11, 12}},
+        // Big5-HKSCS: Ê̄ is one character of two code points.
+        SliceCase{"Big5HkscsComposedPair", "BIG5-HKSCS", "\x88\x62z", QString::fromUtf8("\u00CA\u0304z"), {0, 0, 2, 3}},
+        // EUC-JP: three bytes of JIS X 0212, a half-width katakana in two.
+        SliceCase{"EucJp", "EUC-JP", "\x8F\xB0\xA1\x8E\xB1", QString::fromUtf8("\u4E02\uFF71"), {0, 3, 5}},
         // Shift_JIS: a half-width katakana is one byte, あ two.
         SliceCase{"ShiftJis", "SJIS", "\xB1\x82\xA0z", QString::fromUtf8("\uFF71あz"), {0, 1, 3, 4}}),
     caseName<SliceCase>);

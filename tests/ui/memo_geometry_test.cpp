@@ -31,7 +31,7 @@ TEST_P(LineGeometryKeptInStep, AsIfMeasuredAfresh) {
     const GeometryCase& c = GetParam();
     const CodePage page = CodePage::fromCharset(c.charset);
     const ByteCodec codec(page);
-    CharAdvances advances(QApplication::font(), codec, page);
+    CharAdvances advances(QApplication::font(), codec);
     TextBuffer text(page);
     LineGeometry kept(text, advances);
     std::mt19937 random(7);
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineGeometry, ALineIsTheSumOfItsCharacters) {
     const CodePage page = CodePage::utf8();
     const ByteCodec codec(page);
-    CharAdvances advances(QApplication::font(), codec, page);
+    CharAdvances advances(QApplication::font(), codec);
     TextBuffer text(page);
     std::string line;
     for (int i = 0; i < 10000; ++i) line += "ab\xE4\xB8\xAD";  // 50 KB: a long line

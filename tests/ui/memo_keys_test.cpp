@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
@@ -187,6 +189,48 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ACharacterBig5CannotHoldBecomesAQuestionMark", "BIG5", "a", 1, 1, {typed("é")}, "a?", 2, 2},
         KeyCase{"UndoTakesBackTypedChinese", "BIG5", "a", 1, 1, {typed("中"), key(Qt::Key_Z, Ctrl)}, "a", 1, 1}),
     caseName<KeyCase>);
+
+// "A乗B😀C" and a line break in GB18030: 乗 is 81 5C, 😀 94 39 FC 36. Every
+// key from the start takes or passes whole characters.
+const std::string gb18030Line = "\x41\x81\x5C\x42\x94\x39\xFC\x36\x43\r\n";
+const std::string gb18030AfterA = "\x42\x94\x39\xFC\x36\x43\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    CharsetsOfTheCLibrary, MemoKeys,
+    testing::Values(
+        KeyCase{"Gb18030RightRightTypes", "GB18030", gb18030Line, 11, 11,
+                {key(Qt::Key_Home, Ctrl), key(Qt::Key_Right), key(Qt::Key_Right), typed("x")},
+                "\x41\x81\x5Cx" + gb18030AfterA, 4, 4},
+        KeyCase{"Gb18030RightRightBackspace", "GB18030", gb18030Line, 11, 11,
+                {key(Qt::Key_Home, Ctrl), key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Backspace)},
+                "\x41" + gb18030AfterA, 1, 1},
+        KeyCase{"Gb18030RightDelete", "GB18030", gb18030Line, 11, 11,
+                {key(Qt::Key_Home, Ctrl), key(Qt::Key_Right), key(Qt::Key_Delete)}, "\x41" + gb18030AfterA, 1, 1},
+        KeyCase{"Gb18030DeleteFourBytes", "GB18030", gb18030Line, 3, 3, {key(Qt::Key_Right), key(Qt::Key_Delete)},
+                "\x41\x81\x5C\x42\x43\r\n", 4, 4},
+        KeyCase{"Gb18030LeftPassesFourBytes", "GB18030", gb18030Line, 9, 9,
+                {key(Qt::Key_Left), key(Qt::Key_Left), key(Qt::Key_Left)}, gb18030Line, 3, 3},
+        // 8E A2 A1 A1 is a character of CNS plane 2.
+        KeyCase{"EucTwDeleteFourBytes", "EUC-TW", "a\x8E\xA2\xA1\xA1" "b", 1, 1, {key(Qt::Key_Delete)}, "ab", 1, 1},
+        // Ê̄ is one character of Big5-HKSCS, 88 62, removed whole.
+        KeyCase{"Big5HkscsBackspaceAComposedPair", "BIG5-HKSCS", "a\x88\x62", 3, 3, {key(Qt::Key_Backspace)}, "a", 1,
+                1}),
+    caseName<KeyCase>);
+
+TEST_F(MemoKeys, ACharacterOfTwoUnitsTypedInOneKeyIsOneCharacterOfTheCodePage) {
+    // An emoji, and Ê̄ (U+00CA U+0304, one character of Big5-HKSCS), as a
+    // keyboard that composes them sends them: one key each.
+    const std::tuple<const char*, const char*, std::string> cases[] = {
+        {"GB18030", "\U0001F600", "\x94\x39\xFC\x36"}, {"BIG5-HKSCS", "\u00CA\u0304", "\x88\x62"}};
+    for (const auto& [charset, text, bytes] : cases) {
+        memo->setCodePage(CodePage::fromCharset(charset));
+        memo->replaceWholeText("");
+        QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QString::fromUtf8(text), Qt::NoModifier);
+        EXPECT_EQ(memo->wholeText(), bytes) << charset;
+        QTest::keyClick(memo, Qt::Key_Left);
+        EXPECT_EQ(memo->buffer().caret(), 0u) << charset;
+    }
+}
 
 TEST_F(MemoKeys, TabLeavesTheBox) {
     memo->replaceWholeText("ab");

@@ -48,6 +48,9 @@
 namespace nobr {
 namespace {
 
+// The box's text as Qt's box holds it: each CR LF one line break.
+QString shownAsQtDoes(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
 constexpr auto Ctrl = Qt::ControlModifier;
 constexpr auto Shift = Qt::ShiftModifier;
 
@@ -132,7 +135,7 @@ protected:
     void load(const Row& row) {
         memo->setCodePage(CodePage::fromCharset(row.charset));
         const ByteCodec& codec = memo->codec();
-        memo->replaceWholeText(codec.fromBox(q(row.text)));
+        memo->replaceWholeText(codec.fromUserText(q(row.text)));
         plain->setPlainText(q(row.text));
         const auto place = [&](int at) { return at == kEnd ? int(q(row.text).size()) : at; };
         memo->setCaret(byteAt(place(row.anchor)), byteAt(place(row.caret)));
@@ -143,11 +146,11 @@ protected:
     }
 
     // Qt's position `at` as a byte offset of the box, and back.
-    std::size_t byteAt(int at) const { return memo->codec().fromBox(memoText().left(at)).size(); }
+    std::size_t byteAt(int at) const { return memo->codec().fromUserText(memoText().left(at)).size(); }
     int positionOf(std::size_t offset) const {
-        return int(memo->codec().toBox(memo->wholeText().substr(0, offset)).size());
+        return int(shownAsQtDoes(memo->codec().toText(memo->wholeText().substr(0, offset))).size());
     }
-    QString memoText() const { return memo->codec().toBox(memo->wholeText()); }
+    QString memoText() const { return shownAsQtDoes(memo->codec().toText(memo->wholeText())); }
     QString memoShows() const {
         return drawn(memoText(), positionOf(memo->buffer().anchor()), positionOf(memo->buffer().caret()));
     }
