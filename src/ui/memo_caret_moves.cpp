@@ -55,10 +55,24 @@ std::size_t boundaryFrom(const TextBuffer& text, std::size_t offset) {
     return characterStart(text, offset) == offset ? offset : nobr::nextCharacter(text, offset);
 }
 
-// A regional indicator (half a flag), which only UTF-8 can hold: F0 9F 87 A6..BF.
-bool isRegionalIndicatorAt(const TextBuffer& text, std::size_t offset) {
-    return offset + 4 <= text.byteCount() && text.byteAt(offset) == 0xF0 && text.byteAt(offset + 1) == 0x9F &&
-           text.byteAt(offset + 2) == 0x87 && text.byteAt(offset + 3) >= 0xA6 && text.byteAt(offset + 3) <= 0xBF;
+// A regional indicator (half a flag): F0 9F 87 A6..BF in UTF-8. Of the other
+// code pages only GB18030 holds them, in four bytes as well (94 39 93 36 …
+// 94 39 96 31); one learnt from the C library is asked through the codec.
+bool isRegionalIndicatorAt(const TextBuffer& text, const ByteCodec& codec, std::size_t offset) {
+    if (offset + 4 > text.byteCount() || text.byteAt(offset) < 0x80) return false;
+    const CodePage& page = text.codePage();
+    if (page.isUtf8())
+        return text.byteAt(offset) == 0xF0 && text.byteAt(offset + 1) == 0x9F && text.byteAt(offset + 2) == 0x87 &&
+               text.byteAt(offset + 3) >= 0xA6 && text.byteAt(offset + 3) <= 0xBF;
+    // Only a character of its own: an edit can pair a lead byte before the
+    // indicator's bytes with its first one.
+    if (page.isDoubleByte() || characterStart(text, offset) != offset) return false;
+    std::string bytes;
+    text.appendBytes(offset, 4, bytes);
+    const QString decoded = codec.toText(bytes);
+    if (decoded.size() != 2 || !decoded[0].isHighSurrogate() || !decoded[1].isLowSurrogate()) return false;
+    const char32_t c = QChar::surrogateToUcs4(decoded[0], decoded[1]);
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
 }
 
 }  // namespace
@@ -70,14 +84,14 @@ bool isRegionalIndicatorAt(const TextBuffer& text, std::size_t offset) {
 std::size_t CaretMoves::regionalIndicatorsBefore(std::size_t offset) const {
     const std::size_t start = text_.pieceStart(text_.pieceOf(offset));
     std::size_t count = 0;
-    for (std::size_t at = offset; at >= start + 4 && count < kLastWindow / 4 && isRegionalIndicatorAt(text_, at - 4);
-         at -= 4)
+    for (std::size_t at = offset;
+         at >= start + 4 && count < kLastWindow / 4 && isRegionalIndicatorAt(text_, codec_, at - 4); at -= 4)
         ++count;
     return count;
 }
 
 bool CaretMoves::insideFlag(std::size_t offset) const {
-    return isRegionalIndicatorAt(text_, offset) && regionalIndicatorsBefore(offset) % 2 == 1;
+    return isRegionalIndicatorAt(text_, codec_, offset) && regionalIndicatorsBefore(offset) % 2 == 1;
 }
 
 std::size_t CaretMoves::nextCharacter(std::size_t offset) const {
@@ -106,7 +120,7 @@ std::size_t CaretMoves::previousCharacter(std::size_t offset) const {
     const std::size_t start = text_.pieceStart(text_.pieceOf(offset));
     const std::size_t most = nobr::previousCharacter(text_, offset);
     if (offset <= start) return most;
-    if (offset >= start + 4 && isRegionalIndicatorAt(text_, offset - 4)) {
+    if (offset >= start + 4 && isRegionalIndicatorAt(text_, codec_, offset - 4)) {
         // Back over a whole flag, or over the indicator left alone at a run's end.
         const std::size_t indicators = regionalIndicatorsBefore(offset);
         return offset - (indicators % 2 == 0 ? 8 : 4);

@@ -593,12 +593,14 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         sendStandardKey(&memo, QKeySequence::Copy);
         if (selected.length > 0) mirror.clipboard = mirror.codec.toText(text.selectedText());
         break;
-    case Op::Paste:
-        // The clipboard's line breaks become CR LF.
+    case Op::Paste: {
+        // The clipboard's line breaks become CR LF; with no text there, the
+        // selection stays as it is.
         sendStandardKey(&memo, QKeySequence::Paste);
-        mirror.replaceSelection(mirror.codec.fromUserText(mirror.clipboard),
-                                EditKind::Other);
+        const std::string pasted = mirror.codec.fromUserText(mirror.clipboard);
+        if (!pasted.empty()) mirror.replaceSelection(pasted, EditKind::Other);
         break;
+    }
     case Op::SelectAllKey:
         sendStandardKey(&memo, QKeySequence::SelectAll);
         text.selectAll();

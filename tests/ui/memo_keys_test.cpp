@@ -84,6 +84,27 @@ const std::string xuBig5 = "\xB3\x5C";
 const std::string accented = "e\xCC\x81";
 const std::string thumbsUp = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // with a skin tone: one cluster
 
+// 🇼 and 🇹 are 94 39 95 38 and 94 39 95 35 in GB18030: a flag is two of
+// them there too, paired from the start of their run.
+const std::string flagW = "\x94\x39\x95\x38";
+const std::string flagT = "\x94\x39\x95\x35";
+
+INSTANTIATE_TEST_SUITE_P(
+    Gb18030Flags, MemoKeys,
+    testing::Values(
+        KeyCase{"RightFromInsideAFlagGoesToItsEnd", "GB18030", flagW + flagT + flagT + "a", 4, 4,
+                {key(Qt::Key_Right)}, flagW + flagT + flagT + "a", 8, 8},
+        KeyCase{"RightPassesTheLoneIndicatorAfterAFlag", "GB18030", flagW + flagT + flagT + "a", 8, 8,
+                {key(Qt::Key_Right)}, flagW + flagT + flagT + "a", 12, 12},
+        KeyCase{"LeftPassesAWholeFlag", "GB18030", flagW + flagT + flagT + "a", 8, 8, {key(Qt::Key_Left)},
+                flagW + flagT + flagT + "a", 0, 0},
+        KeyCase{"BackspaceAfterALoneIndicatorTakesOnlyIt", "GB18030", flagW + flagT + flagT, 12, 12,
+                {key(Qt::Key_Backspace)}, flagW + flagT, 8, 8},
+        // A4 94 is one character: the indicator's bytes after it are none.
+        KeyCase{"IndicatorBytesPairedWithALeadByteAreNoIndicator", "GB18030", "\xA4" + flagW, 5, 5,
+                {key(Qt::Key_Left)}, "\xA4" + flagW, 4, 4}),
+    caseName<KeyCase>);
+
 INSTANTIATE_TEST_SUITE_P(
     Utf8, MemoKeys,
     testing::Values(
