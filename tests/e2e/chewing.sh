@@ -19,3 +19,12 @@ done
 [ "$(ibus engine 2>/dev/null)" = chewing ] || { cat "$work/ibus.log" >&2; stop_ibus; fail "ibus did not take the Chewing engine"; }
 IBUS_ADDRESS=$(ibus address)
 export IBUS_ADDRESS QT_IM_MODULE=ibus
+
+# 中 typed as Zhuyin: ㄓ (5) ㄨ (j) ㄥ (/), Space to convert, Return to commit.
+type_zhong() {
+  local key
+  for key in 5 j slash space Return; do
+    xdotool key "$key"
+    sleep 0.3
+  done
+}

@@ -23,10 +23,7 @@ for x in $(seq 22 6 400); do
 done
 [ -n "$found" ] || fail "no double-click on the line selected 電話號碼"
 
-for key in 5 j slash space Return; do
-  xdotool key "$key"
-  sleep 0.3
-done
+type_zhong
 
 click join
 click copy

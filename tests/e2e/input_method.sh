@@ -16,10 +16,7 @@ click paste
 xdotool mousemove --window "$window" 250 150 click 1
 sleep 0.3
 xdotool key --delay 150 ctrl+Home Right Right Right Right
-for key in 5 j slash space Return; do
-  xdotool key "$key"
-  sleep 0.3
-done
+type_zhong
 
 click join
 click copy

@@ -70,4 +70,17 @@ expect_bytes() {  # file, expected bytes (printf %b escapes)
   cmp "$1" "$work/expected" || { od -c "$1" | head; fail "$3"; }
 }
 
+# Clicks the copy button until the clipboard holds `size` bytes: the window
+# answers the click once the paste before it has finished.
+copy_when_done() {
+  local size=$1
+  for _ in $(seq 30); do
+    click copy
+    timeout 20 xclip -selection clipboard -o > "$work/copied" 2>/dev/null || true
+    [ "$(stat -c %s "$work/copied")" -eq "$size" ] && return 0
+    sleep 1
+  done
+  fail "the clipboard never held the $size bytes expected"
+}
+
 still_running() { kill -0 "$pid" 2>/dev/null || fail "nobr is no longer running"; }

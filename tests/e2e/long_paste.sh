@@ -13,19 +13,6 @@ awk -v rows="$rows" -v row="$row" 'BEGIN { for (i = 0; i < rows; i++) printf "%s
 
 own_clipboard "$work/rows"
 
-# Clicks the copy button until the clipboard holds `size` bytes: the window
-# answers the click once the paste before it has finished.
-copy_when_done() {
-  local size=$1
-  for _ in $(seq 30); do
-    click copy
-    timeout 20 xclip -selection clipboard -o > "$work/copied" 2>/dev/null || true
-    [ "$(stat -c %s "$work/copied")" -eq "$size" ] && return 0
-    sleep 1
-  done
-  fail "the clipboard never held the $size bytes expected"
-}
-
 start_nobr
 click paste
 copy_when_done $(($(stat -c %s "$work/expected") - 6))

@@ -7,19 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 start_nobr
 
-# Clicks the copy button until the clipboard holds `size` bytes: the window
-# answers the click once the paste before it has finished.
-copy_when_done() {
-  local size=$1
-  for _ in $(seq 30); do
-    click copy
-    timeout 20 xclip -selection clipboard -o > "$work/copied" 2>/dev/null || true
-    [ "$(stat -c %s "$work/copied")" -eq "$size" ] && return 0
-    sleep 1
-  done
-  fail "the clipboard never held the $size bytes expected"
-}
-
 paste_and_compare() {  # file on the clipboard, file expected after copy, what it is
   click paste
   copy_when_done "$(stat -c %s "$2")"
