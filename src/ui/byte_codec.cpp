@@ -60,45 +60,19 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
 bool hasNonAscii(std::uint64_t word) { return (word & kHighBits) != 0; }
 
-// How many bytes at the start of `bytes` are well-formed UTF-8: the byte
-// ranges of the Unicode standard's table of well-formed sequences, which
-// readUtf8 accepts too, checked in place since a pasted text is long.
+// How many bytes at the start of `bytes` are well-formed UTF-8, as readUtf8
+// reads it; runs of ASCII are passed eight bytes at a time, since a pasted
+// text is long.
 std::size_t wellFormedUtf8Prefix(std::string_view bytes) {
-    const auto* const at = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
     std::size_t i = 0;
-    while (i < size) {
-        if (i + 8 <= size && !hasNonAscii(eightBytesAt(bytes.data() + i))) {
+    while (i < bytes.size()) {
+        if (i + 8 <= bytes.size() && !hasNonAscii(eightBytesAt(bytes.data() + i))) {
             i += 8;
             continue;
         }
-        const unsigned char lead = at[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        // The second byte's range excludes overlong forms, surrogates and
-        // code points past U+10FFFF.
-        std::size_t length;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            break;
-        }
-        if (size - i < length || at[i + 1] < low || at[i + 1] > high) break;
-        if (length > 2 && (at[i + 2] & 0xC0) != 0x80) break;
-        if (length > 3 && (at[i + 3] & 0xC0) != 0x80) break;
-        i += length;
+        const std::optional<Utf8Character> read = readUtf8(bytes, i);
+        if (!read) break;
+        i += read->length;
     }
     return i;
 }
