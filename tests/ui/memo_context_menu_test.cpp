@@ -34,12 +34,7 @@ public:
 
 class MemoContextMenu : public testing::Test {
 protected:
-    MemoContextMenu() {
-        memo.resize(300, 120);
-        memo.show();
-        memo.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&memo));
-    }
+    MemoContextMenu() { test::showActive(memo, QSize(300, 120)); }
     ~MemoContextMenu() override {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         QApplication::removeTranslator(&chinese);

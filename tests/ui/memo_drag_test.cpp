@@ -12,6 +12,7 @@
 
 #include "text/code_page.h"
 #include "ui/memo.h"
+#include "ui/ui_test_support.h"
 
 namespace nobr {
 namespace {
@@ -49,17 +50,9 @@ protected:
 
 class MemoDrag : public testing::Test {
 protected:
-    MemoDrag() {
-        memo.resize(300, 150);
-        memo.show();
-        memo.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&memo));
-    }
+    MemoDrag() { test::showActive(memo, QSize(300, 150)); }
 
-    QPoint at(std::size_t offset) const {
-        const QRect cell = memo.characterRect(offset);
-        return QPoint(cell.left() + 1, cell.center().y());
-    }
+    QPoint at(std::size_t offset) const { return test::justRightOf(memo, offset); }
     QWidget* viewport() const { return memo.viewport(); }
 
     // Presses the mouse at `from` and moves it `by` with the button held.
@@ -219,7 +212,9 @@ TEST(MemoAutoScroll, GrowsWithTheDistanceAsQtsBoxDoes) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         EXPECT_GE(steps[i].first, steps[i].second * 0.6) << i;
         EXPECT_LE(steps[i].first, steps[i].second * 1.6 + 1) << i;
-        if (i > 0) EXPECT_GT(steps[i].first, steps[i - 1].first);
+        if (i > 0) {
+            EXPECT_GT(steps[i].first, steps[i - 1].first);
+        }
     }
 }
 

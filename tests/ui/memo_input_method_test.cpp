@@ -10,6 +10,7 @@
 
 #include "case_name.h"
 #include "ui/memo.h"
+#include "ui/ui_test_support.h"
 
 namespace nobr {
 namespace {
@@ -24,9 +25,9 @@ struct ImEvent {
     std::optional<std::pair<int, int>> selection;  // start, length in the surrounding text
 };
 
-ImEvent composing(const char* utf8) { return {QString::fromUtf8(utf8), {}}; }
+ImEvent composing(const char* utf8) { return {QString::fromUtf8(utf8), {}, 0, 0, {}}; }
 ImEvent committing(const char* utf8, int start = 0, int length = 0) {
-    return {{}, QString::fromUtf8(utf8), start, length};
+    return {{}, QString::fromUtf8(utf8), start, length, {}};
 }
 
 void send(QWidget* target, const ImEvent& e) {
@@ -56,12 +57,7 @@ struct ImCase {
 
 class MemoInputMethod : public testing::TestWithParam<ImCase> {
 protected:
-    MemoInputMethod() {
-        memo.resize(300, 120);
-        memo.show();
-        memo.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&memo));
-    }
+    MemoInputMethod() { test::showActive(memo, QSize(300, 120)); }
     QImage drawn() {
         memo.repaint();
         return memo.viewport()->grab().toImage();
@@ -80,7 +76,9 @@ TEST_P(MemoInputMethod, GivesTheseBytesAndCaret) {
     EXPECT_EQ(memo.buffer().anchor(), c.expectedAnchor);
     EXPECT_EQ(memo.buffer().caret(), c.expectedCaret);
     // Text being composed is drawn, though it is not in the bytes.
-    if (c.composing) EXPECT_NE(drawn(), before);
+    if (c.composing) {
+        EXPECT_NE(drawn(), before);
+    }
 }
 
 const std::string zhong = "\xE4\xB8\xAD", wen = "\xE6\x96\x87";

@@ -8,24 +8,16 @@
 #include <string>
 
 #include "ui/memo.h"
+#include "ui/ui_test_support.h"
 
 namespace nobr {
 namespace {
 
 class MemoMouse : public testing::Test {
 protected:
-    MemoMouse() {
-        memo.resize(300, 150);
-        memo.show();
-        memo.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&memo));
-    }
+    MemoMouse() { test::showActive(memo, QSize(300, 150)); }
 
-    // A point just right of where the place `offset` is drawn.
-    QPoint at(std::size_t offset) const {
-        const QRect cell = memo.characterRect(offset);
-        return QPoint(cell.left() + 1, cell.center().y());
-    }
+    QPoint at(std::size_t offset) const { return test::justRightOf(memo, offset); }
     QWidget* viewport() const { return memo.viewport(); }
 
     // Whether anything but the background is drawn in `area` of the viewport.

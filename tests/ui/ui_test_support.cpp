@@ -1,5 +1,7 @@
 #include "ui/ui_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -9,6 +11,8 @@
 #include <QTimer>
 
 #include <memory>
+
+#include "ui/memo.h"
 
 namespace nobr::test {
 namespace {
@@ -81,6 +85,18 @@ std::optional<FileDialogSeen> answeringFileDialog(const std::function<void()>& a
 
 std::optional<FileDialogSeen> acceptingOfferedFile(const std::function<void()>& action) {
     return answeringFileDialogWith(action, {true, std::nullopt});
+}
+
+void showActive(QWidget& box, QSize size) {
+    box.resize(size);
+    box.show();
+    box.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+}
+
+QPoint justRightOf(const TMemo& memo, std::size_t offset) {
+    const QRect cell = memo.characterRect(offset);
+    return QPoint(cell.left() + 1, cell.center().y());
 }
 
 }  // namespace nobr::test

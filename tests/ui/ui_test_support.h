@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -12,7 +13,18 @@
 // Lets test failures show a QString as text.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
+namespace nobr {
+class TMemo;
+}
+
 namespace nobr::test {
+
+// Resizes `box` as a window of its own, shows it and waits until it is active.
+void showActive(QWidget& box, QSize size);
+
+// A point just right of where the place `offset` is drawn in the box's
+// viewport: a click there lands on that place.
+QPoint justRightOf(const TMemo& memo, std::size_t offset);
 
 struct MessageBoxSeen {
     QString caption;
