@@ -29,7 +29,7 @@ click paste
 box=$(timeout 60 xdotool search --sync --onlyvisible --name '^nobr$' | head -n 1)
 still_running
 [ -n "$box" ] || fail "no message box"
-/usr/bin/python3 "$(dirname "$0")/read_message_box.py" "$pid" > "$work/message" || fail "the message box's text"
+/usr/bin/python3 "$(dirname "$0")/accessible.py" "$pid" alert > "$work/message" || fail "the message box's text"
 grep -q -x -e 'Text exceeds memo capacity\.' -e 'Out of memory\.' "$work/message" ||
   { head -c 300 "$work/message"; fail "the box does not say the text does not fit"; }
 xdotool windowactivate --sync "$box" 2>/dev/null || true
