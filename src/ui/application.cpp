@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 
+#include "memo/accessible.h"
 #include "ui/failure_display.h"
 
 namespace nobr {
@@ -28,6 +29,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     if (qtTexts_.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&qtTexts_);
+    // Screen readers read the text box through MemoAccessible.
+    installMemoAccessibility();
 }
 
 // The window a failure box stands over: always the open main window, whichever

@@ -41,8 +41,8 @@
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
 #include "ui/byte_codec.h"
-#include "ui/memo.h"
-#include "ui/memo_word_scan.h"
+#include "memo/memo.h"
+#include "memo/word_scan.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "ui/memo.h"
+#include "memo/memo.h"
 
 namespace nobr::test {
 namespace {

@@ -1,0 +1,61 @@
+#include "memo/primary_selection.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+
+#include <new>
+
+#include "text/memory_budget.h"
+#include "text/text_buffer.h"
+#include "memo/memo.h"
+
+namespace nobr {
+namespace {
+
+const QString kPlainText = QStringLiteral("text/plain");
+
+class SelectionOffer : public QMimeData {
+public:
+    explicit SelectionOffer(const TMemo& memo)
+        : memo_(&memo),
+          revision_(memo.buffer().revision()),
+          from_(std::min(memo.buffer().anchor(), memo.buffer().caret())),
+          to_(std::max(memo.buffer().anchor(), memo.buffer().caret())) {}
+
+    QStringList formats() const override { return {kPlainText}; }
+    bool hasFormat(const QString& type) const override { return type == kPlainText; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        if (type != kPlainText || !memo_ || memo_->buffer().revision() != revision_) return QVariant();
+        // Asked from inside Qt's handling of another program's request: a
+        // selection there is no memory for is offered as nothing, rather
+        // than thrown through Qt's own code.
+        const std::size_t length = to_ - from_;
+        if (length >= kUncheckedBytes && !fitsInMemory(MemoryUse::Copy, length)) return QVariant();
+        try {
+            return memo_->codec().toText(memo_->buffer().bytes(from_, length));
+        } catch (const std::bad_alloc&) {
+            return QVariant();
+        }
+    }
+
+private:
+    QPointer<const TMemo> memo_;
+    std::uint64_t revision_;
+    std::size_t from_, to_;
+};
+
+}  // namespace
+
+QMimeData* selectionOffer(const TMemo& memo) { return new SelectionOffer(memo); }
+
+void offerPrimarySelection(const TMemo& memo) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection() || memo.buffer().anchor() == memo.buffer().caret()) return;
+    clipboard->setMimeData(selectionOffer(memo), QClipboard::Selection);
+}
+
+}  // namespace nobr

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <optional>
+#include <string>
+
+#include "text/code_page.h"
+#include "memo/memo.h"
+#include "ui/ui_test_support.h"
+
+namespace nobr {
+namespace {
+
+// A box whose drags the test plays out as the platform's drag loop would:
+// over the box and dropped at `dropAt` with `modifiers` held, or taken to
+// another program that ends it with `elsewhere`.
+class DraggingMemo : public TMemo {
+public:
+    std::optional<QPoint> dropAt;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    Qt::DropAction elsewhere = Qt::IgnoreAction;
+    int drags = 0;
+    QStringList formats;
+    QString text;
+    QImage duringDrag;  // the viewport with the drop caret shown
+
+protected:
+    Qt::DropAction runDrag(QDrag& drag) override {
+        ++drags;
+        formats = drag.mimeData()->formats();
+        text = drag.mimeData()->text();
+        if (!dropAt) return elsewhere;
+        QDragEnterEvent enter(*dropAt, drag.supportedActions(), drag.mimeData(), Qt::LeftButton, modifiers);
+        QApplication::sendEvent(viewport(), &enter);
+        QDragMoveEvent move(*dropAt, drag.supportedActions(), drag.mimeData(), Qt::LeftButton, modifiers);
+        QApplication::sendEvent(viewport(), &move);
+        viewport()->repaint();
+        duringDrag = viewport()->grab().toImage();
+        QDropEvent drop(QPointF(*dropAt), drag.supportedActions(), drag.mimeData(), Qt::LeftButton, modifiers);
+        QApplication::sendEvent(viewport(), &drop);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    }
+};
+
+class MemoDrag : public testing::Test {
+protected:
+    MemoDrag() { test::showActive(memo, QSize(300, 150)); }
+
+    QPoint at(std::size_t offset) const { return test::justRightOf(memo, offset); }
+    QWidget* viewport() const { return memo.viewport(); }
+
+    // Presses the mouse at `from` and moves it `by` with the button held.
+    void pressAndMove(QPoint from, QPoint by) {
+        QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        const QPoint to = from + by;
+        QMouseEvent move(QEvent::MouseMove, to, viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &move);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    }
+    QPoint pastDragDistance() const { return QPoint(QApplication::startDragDistance() + 2, 0); }
+
+    DraggingMemo memo;
+};
+
+// Where a dragged selection lands, as Qt's text boxes move and copy it; each
+// drop undoes in one step, selection and all.
+TEST_F(MemoDrag, ADraggedSelectionMovesOrCopiesAndUndoesInOneStep) {
+    struct Case {
+        const char* name;
+        std::size_t dropOffset;
+        Qt::KeyboardModifiers modifiers;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"moved forward", 11, Qt::NoModifier, "abc ghiDEF "},
+        {"moved back", 0, Qt::NoModifier, "DEF abc ghi"},
+        {"moved onto the next line", 14, Qt::NoModifier, "abc ghi\r\njDEF kl"},
+        {"copied with Ctrl", 11, Qt::ControlModifier, "abc DEF ghiDEF "},
+        {"copied onto itself", 6, Qt::ControlModifier, "abc DEDEF F ghi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = "abc DEF ghi\r\njkl";
+        memo.replaceWholeText(original);
+        memo.setCaret(4, 8);
+        memo.dropAt = at(c.dropOffset);
+        memo.modifiers = c.modifiers;
+        pressAndMove(at(5), pastDragDistance());
+        EXPECT_EQ(memo.wholeText(), std::string(c.after) + (c.dropOffset < 12 ? "\r\njkl" : ""));
+        memo.undo();
+        EXPECT_EQ(memo.wholeText(), original);
+        EXPECT_EQ(memo.buffer().anchor(), 4u);
+        EXPECT_EQ(memo.buffer().caret(), 8u);
+        EXPECT_FALSE(memo.canUndo());
+        memo.redo();
+        EXPECT_EQ(memo.wholeText(), std::string(c.after) + (c.dropOffset < 12 ? "\r\njkl" : ""));
+    }
+}
+
+TEST_F(MemoDrag, ASelectionDroppedOnItselfChangesNothing) {
+    memo.replaceWholeText("abc DEF ghi");
+    memo.setCaret(4, 8);
+    for (const std::size_t offset : {4u, 6u, 8u}) {
+        memo.dropAt = at(offset);
+        pressAndMove(at(5), pastDragDistance());
+        EXPECT_EQ(memo.wholeText(), "abc DEF ghi");
+        EXPECT_FALSE(memo.canUndo());
+    }
+}
+
+// Dragged out, the selection is plain text decoded as copy decodes it; a
+// move to another program takes it out of the box, a copy leaves it.
+TEST_F(MemoDrag, DraggedOutItIsTextAndAMoveTakesItAway) {
+    memo.setCodePage(CodePage::fromCharset("BIG5"));
+    const std::string cell = "<td>\xA9\x6D\xA6\x57</td>";  // 姓名 in Big5
+    for (const Qt::DropAction outcome : {Qt::CopyAction, Qt::IgnoreAction, Qt::MoveAction}) {
+        memo.replaceWholeText(cell);
+        memo.setCaret(4, 8);
+        memo.dropAt.reset();
+        memo.elsewhere = outcome;
+        pressAndMove(at(5), pastDragDistance());
+        EXPECT_TRUE(memo.formats.contains(QStringLiteral("text/plain")));
+        EXPECT_EQ(memo.text, QStringLiteral("姓名"));
+        EXPECT_EQ(memo.wholeText(), outcome == Qt::MoveAction ? "<td></td>" : cell) << int(outcome);
+    }
+    memo.undo();
+    EXPECT_EQ(memo.wholeText(), cell);
+}
+
+// A press on the selection starts no new selection: without moving, or
+// moving less than the platform's drag distance, it is a click.
+TEST_F(MemoDrag, APressOnTheSelectionIsAClickUnlessTheMouseMoves) {
+    memo.replaceWholeText("abc DEF ghi");
+    memo.dropAt = at(11);
+    memo.setCaret(4, 8);
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, at(6));
+    EXPECT_EQ(memo.buffer().anchor(), 6u);
+    EXPECT_EQ(memo.buffer().caret(), 6u);
+    memo.setCaret(4, 8);
+    pressAndMove(at(6), QPoint(1, 0));
+    EXPECT_EQ(memo.drags, 0);
+    EXPECT_EQ(memo.wholeText(), "abc DEF ghi");
+    // Past the line's end the press is not on the selection: a new one begins.
+    memo.setCaret(0, 11);
+    pressAndMove(QPoint(250, at(0).y()), -pastDragDistance());
+    EXPECT_EQ(memo.drags, 0);
+    EXPECT_EQ(memo.buffer().anchor(), 11u);
+}
+
+TEST_F(MemoDrag, TheDropPlaceShowsWhileDragging) {
+    memo.replaceWholeText("abc DEF ghi jkl mno");
+    memo.setCaret(4, 8);
+    memo.dropAt = at(14);
+    memo.modifiers = Qt::ControlModifier;
+    const QImage before = viewport()->grab().toImage();
+    pressAndMove(at(5), pastDragDistance());
+    const int x = memo.characterRect(14).left();
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y) changed += before.pixel(x, y) != memo.duringDrag.pixel(x, y);
+    EXPECT_GE(changed, memo.characterRect(14).height() / 2);
+}
+
+// Held past the edge, a drag-selection scrolls faster the further out the
+// pointer is, step for step as Qt's own box: both run side by side under
+// the same load, the pointer the same distance below each.
+TEST(MemoAutoScroll, GrowsWithTheDistanceAsQtsBoxDoes) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    TMemo memo;
+    QPlainTextEdit plain;
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line\r\n";
+    memo.replaceWholeText(text);
+    plain.setPlainText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    plain.setLineWrapMode(QPlainTextEdit::NoWrap);
+    for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&plain)}) {
+        box->setFont(font);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setGeometry(100, 100, 300, 150);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    }
+    std::vector<std::pair<double, double>> steps;  // lines scrolled in a while: ours, Qt's
+    for (const int beyond : {3, 15, 47, 107}) {
+        memo.setCaret(0, 0);
+        plain.verticalScrollBar()->setValue(0);
+        memo.setCaret(0, 0);
+        const QPoint start(10, 10);
+        const QPoint outside(10, memo.viewport()->height() + beyond);
+        for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&plain)}) {
+            QTest::mousePress(box->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+            QCursor::setPos(box->viewport()->mapToGlobal(outside));
+            QMouseEvent move(QEvent::MouseMove, outside, box->viewport()->mapToGlobal(outside), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box->viewport(), &move);
+        }
+        QTest::qWait(1000);
+        steps.emplace_back(double(memo.view().topPiece), double(plain.verticalScrollBar()->value()));
+        for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&plain)})
+            QTest::mouseRelease(box->viewport(), Qt::LeftButton, Qt::NoModifier, outside);
+        std::printf("%3d px beyond the edge: %5.0f lines here, %5.0f in Qt's box\n", beyond, steps.back().first,
+                    steps.back().second);
+    }
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_GE(steps[i].first, steps[i].second * 0.6) << i;
+        EXPECT_LE(steps[i].first, steps[i].second * 1.6 + 1) << i;
+        if (i > 0) {
+            EXPECT_GT(steps[i].first, steps[i - 1].first);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nobr

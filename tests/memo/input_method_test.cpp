@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QTextCharFormat>
+
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "memo/memo.h"
+#include "ui/ui_test_support.h"
+
+namespace nobr {
+namespace {
+
+// One event of an input method: text being composed (with its cursor and
+// an underline, as input methods send it), or text committed, possibly in
+// place of units around the caret.
+struct ImEvent {
+    QString preedit;
+    QString commit;
+    int replacementStart = 0, replacementLength = 0;
+    std::optional<std::pair<int, int>> selection;  // start, length in the surrounding text
+};
+
+ImEvent composing(const char* utf8) { return {QString::fromUtf8(utf8), {}, 0, 0, {}}; }
+ImEvent committing(const char* utf8, int start = 0, int length = 0) {
+    return {{}, QString::fromUtf8(utf8), start, length, {}};
+}
+
+void send(QWidget* target, const ImEvent& e) {
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!e.preedit.isEmpty()) {
+        QTextCharFormat underline;
+        underline.setFontUnderline(true);
+        attributes.append({QInputMethodEvent::TextFormat, 0, int(e.preedit.size()), underline});
+        attributes.append({QInputMethodEvent::Cursor, int(e.preedit.size()), 1});
+    }
+    if (e.selection) attributes.append({QInputMethodEvent::Selection, e.selection->first, e.selection->second});
+    QInputMethodEvent event(e.preedit, attributes);
+    event.setCommitString(e.commit, e.replacementStart, e.replacementLength);
+    QApplication::sendEvent(target, &event);
+}
+
+struct ImCase {
+    const char* name;
+    const char* charset;
+    std::string text;
+    std::size_t anchor, caret;
+    std::vector<ImEvent> events;
+    std::string expected;
+    std::size_t expectedAnchor, expectedCaret;
+    bool composing;  // text is still being composed at the end
+};
+
+class MemoInputMethod : public testing::TestWithParam<ImCase> {
+protected:
+    MemoInputMethod() { test::showActive(memo, QSize(300, 120)); }
+    QImage drawn() {
+        memo.repaint();
+        return memo.viewport()->grab().toImage();
+    }
+    TMemo memo;
+};
+
+TEST_P(MemoInputMethod, GivesTheseBytesAndCaret) {
+    const ImCase& c = GetParam();
+    memo.setCodePage(CodePage::fromCharset(c.charset));
+    memo.replaceWholeText(c.text);
+    memo.setCaret(c.anchor, c.caret);
+    const QImage before = drawn();
+    for (const ImEvent& e : c.events) send(&memo, e);
+    EXPECT_EQ(memo.wholeText(), c.expected);
+    EXPECT_EQ(memo.buffer().anchor(), c.expectedAnchor);
+    EXPECT_EQ(memo.buffer().caret(), c.expectedCaret);
+    // Text being composed is drawn, though it is not in the bytes.
+    if (c.composing) {
+        EXPECT_NE(drawn(), before);
+    }
+}
+
+const std::string zhong = "\xE4\xB8\xAD", wen = "\xE6\x96\x87";
+const std::string zhongBig5 = "\xA4\xA4", wenBig5 = "\xA4\xE5";
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, MemoInputMethod,
+    testing::Values(
+        ImCase{"CommitGoesInAtTheCaret", "UTF-8", "ab", 1, 1, {committing("中")}, "a" + zhong + "b", 4, 4, false},
+        ImCase{"PreeditIsShownButNotInTheBytes", "UTF-8", "ab", 1, 1, {composing("ㄓ")}, "ab", 1, 1, true},
+        ImCase{"PreeditThenCommit", "UTF-8", "ab", 1, 1, {composing("ㄓ"), composing("ㄓㄨ"), committing("中")},
+               "a" + zhong + "b", 4, 4, false},
+        ImCase{"CommitReplacesTheCharacterBeforeTheCaret", "UTF-8", "ab" + zhong, 5, 5, {committing("文", -1, 1)},
+               "ab" + wen, 5, 5, false},
+        ImCase{"CommitReplacesUnitsAfterTheCaret", "UTF-8", "abcd", 1, 1, {committing("x", 1, 2)}, "abx", 3, 3,
+               false},
+        ImCase{"CommitReplacesTheSelection", "UTF-8", "abcd", 1, 3, {committing("x")}, "axd", 2, 2, false},
+        ImCase{"ComposingOverASelectionRemovesIt", "UTF-8", "abcd", 3, 1, {composing("ㄓ")}, "ad", 1, 1, true},
+        ImCase{"ALineBreakCommittedIsCrLf", "UTF-8", "ab", 1, 1, {committing("\n")}, "a\r\nb", 3, 3, false},
+        ImCase{"SelectionSetByTheInputMethod", "UTF-8", "abcd", 0, 0, {{{}, {}, 0, 0, std::pair{1, 2}}}, "abcd",
+               1, 3, false},
+        ImCase{"CommitInBig5", "BIG5", "ab", 1, 1, {composing("ㄓ"), committing("中")}, "a" + zhongBig5 + "b", 3, 3,
+               false},
+        ImCase{"ReplacementInBig5CountsCharactersNotBytes", "BIG5", "a" + zhongBig5 + "b", 3, 3,
+               {committing("文", -1, 1)}, "a" + wenBig5 + "b", 3, 3, false},
+        ImCase{"ACharacterBig5CannotHoldBecomesAQuestionMark", "BIG5", "", 0, 0, {committing("é")}, "?", 1, 1,
+               false}),
+    caseName<ImCase>);
+
+TEST_F(MemoInputMethod, ACommitUndoesAsOneStep) {
+    memo.replaceWholeText("ab");
+    memo.setCaret(2, 2);
+    send(&memo, composing("ㄓ"));
+    send(&memo, committing("中文"));
+    ASSERT_EQ(memo.wholeText(), "ab" + zhong + wen);
+    memo.undo();
+    EXPECT_EQ(memo.wholeText(), "ab");
+}
+
+TEST_F(MemoInputMethod, AnswersFromAroundTheCaret) {
+    memo.replaceWholeText("x\r\na" + zhong + "bc");
+    memo.setCaret(4, 7);  // from after "a" to after 中
+    EXPECT_EQ(memo.inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8("a中bc"));
+    EXPECT_EQ(memo.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    EXPECT_EQ(memo.inputMethodQuery(Qt::ImAnchorPosition).toInt(), 1);
+    EXPECT_EQ(memo.inputMethodQuery(Qt::ImCurrentSelection).toString(), QString::fromUtf8("中"));
+    EXPECT_EQ(memo.inputMethodQuery(Qt::ImFont).value<QFont>(), memo.font());
+    EXPECT_TRUE(memo.inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_TRUE(Qt::InputMethodHints(memo.inputMethodQuery(Qt::ImHints).toInt()) & Qt::ImhMultiLine);
+}
+
+// The candidate window sits at the caret, wherever the view has scrolled.
+TEST_F(MemoInputMethod, TheCursorRectangleIsTheCaret) {
+    memo.replaceWholeText("first line\r\n" + std::string(5000, 'w') + "tail");
+    const auto rectangleAt = [&](std::size_t caret) {
+        memo.setCaret(caret, caret);
+        return memo.inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    };
+    const QPoint viewport = memo.viewport()->pos();
+    const QRectF start = rectangleAt(0);
+    EXPECT_NEAR(start.left(), viewport.x() + memo.characterRect(0).left(), 1);
+    const QRectF next = rectangleAt(1), below = rectangleAt(12), far = rectangleAt(5012);
+    EXPECT_GT(next.left(), start.left());
+    EXPECT_GT(below.top(), start.top());
+    // At the end of a long line the view has followed: the caret is inside it.
+    EXPECT_GT(far.left(), viewport.x());
+    EXPECT_LT(far.right(), viewport.x() + memo.viewport()->width());
+    // And the composing cursor moves it along the text being composed.
+    const QRectF before = rectangleAt(5006);
+    send(&memo, composing("ㄓㄨ"));
+    EXPECT_GT(memo.inputMethodQuery(Qt::ImCursorRectangle).toRectF().left(), before.left());
+}
+
+TEST_F(MemoInputMethod, TheSurroundingTextOfAVeryLongLineIsASlice) {
+    memo.appendLine(std::string(1 << 20, 'a'));
+    memo.setCaret(1 << 19, 1 << 19);
+    const QString around = memo.inputMethodQuery(Qt::ImSurroundingText).toString();
+    EXPECT_LE(around.size(), 2048);
+    EXPECT_EQ(memo.inputMethodQuery(Qt::ImCursorPosition).toInt(), around.size() / 2);
+}
+
+}  // namespace
+}  // namespace nobr
