@@ -65,8 +65,8 @@ MemoAccessible::MemoAccessible(TMemo* memo)
                                          });
     caretConnection_ = QObject::connect(memo, &TMemo::caretMoved, memo, [this] { act([this] { caretMoved(); }); });
     const TextBuffer& buffer = memo->buffer();
-    announcedSelectionStart_ = std::min(buffer.anchor(), buffer.caret());
-    announcedSelectionEnd_ = std::max(buffer.anchor(), buffer.caret());
+    announcedSelectionStart_ = buffer.selectionStart();
+    announcedSelectionEnd_ = buffer.selectionEnd();
     keepBytesAroundCaret();
 }
 
@@ -185,8 +185,8 @@ std::optional<QString> MemoAccessible::keptText(std::size_t from, std::size_t re
 
 void MemoAccessible::keepBytesAroundCaret() {
     const TextBuffer& buffer = memo()->buffer();
-    const std::size_t start = std::min(buffer.anchor(), buffer.caret());
-    const std::size_t end = std::min(std::max(buffer.anchor(), buffer.caret()), start + std::size_t(kLongestAnnounced));
+    const std::size_t start = buffer.selectionStart();
+    const std::size_t end = std::min(buffer.selectionEnd(), start + std::size_t(kLongestAnnounced));
     aroundCaretStart_ = start - std::min(start, kKeptAroundCaret);
     const std::size_t keptEnd = std::min(buffer.byteCount(), end + kKeptAroundCaret);
     aroundCaret_ = buffer.bytes(aroundCaretStart_, keptEnd - aroundCaretStart_);
@@ -210,8 +210,8 @@ void MemoAccessible::announceCaret() {
     QAccessibleTextCursorEvent moved(memo(), caret);
     QAccessible::updateAccessibility(&moved);
 
-    const std::size_t start = std::min(buffer.anchor(), buffer.caret());
-    const std::size_t end = std::max(buffer.anchor(), buffer.caret());
+    const std::size_t start = buffer.selectionStart();
+    const std::size_t end = buffer.selectionEnd();
     const bool wasEmpty = announcedSelectionStart_ == announcedSelectionEnd_;
     if ((start == end && wasEmpty) || (start == announcedSelectionStart_ && end == announcedSelectionEnd_)) return;
     announcedSelectionStart_ = start;
@@ -228,10 +228,10 @@ std::size_t MemoAccessible::byteAt(int offset) const { return offsets_.byteAt(st
 void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = 0;
     const TextBuffer& buffer = memo()->buffer();
-    if (selectionIndex != 0 || buffer.anchor() == buffer.caret()) return;
+    if (selectionIndex != 0 || !buffer.hasSelection()) return;
     const auto [start, end] = answer(std::pair<int, int>(0, 0), [&] {
-        return std::pair(toInt(offsets_.unitAt(std::min(buffer.anchor(), buffer.caret()))),
-                         toInt(offsets_.unitAt(std::max(buffer.anchor(), buffer.caret()))));
+        return std::pair(toInt(offsets_.unitAt(buffer.selectionStart())),
+                         toInt(offsets_.unitAt(buffer.selectionEnd())));
     });
     *startOffset = start;
     *endOffset = end;
@@ -239,7 +239,7 @@ void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOff
 
 int MemoAccessible::selectionCount() const {
     const TextBuffer& buffer = memo()->buffer();
-    return buffer.anchor() == buffer.caret() ? 0 : 1;
+    return !buffer.hasSelection() ? 0 : 1;
 }
 
 void MemoAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }

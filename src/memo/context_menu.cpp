@@ -40,7 +40,7 @@ void addEntry(QMenu* menu, TMemo& memo, const QString& text, const char* name, b
 
 QMenu* createMemoContextMenu(TMemo& memo, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    const bool selected = memo.buffer().anchor() != memo.buffer().caret();
+    const bool selected = memo.buffer().hasSelection();
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     addEntry(menu, memo, entryText("&Undo", QKeySequence::Undo), "edit-undo", memo.canUndo(),
              [](TMemo& m) { m.undo(); });

@@ -34,8 +34,8 @@ SurroundingText surroundingText(const TextBuffer& text, const ByteCodec& codec) 
 InputMethodChange readInputMethodEvent(const QInputMethodEvent& event, const TextBuffer& text,
                                        const ByteCodec& codec) {
     InputMethodChange change;
-    const std::size_t selectionStart = std::min(text.anchor(), text.caret());
-    const std::size_t selectionLength = std::max(text.anchor(), text.caret()) - selectionStart;
+    const std::size_t selectionStart = text.selectionStart();
+    const std::size_t selectionLength = text.selectionEnd() - selectionStart;
     const bool replacing = !event.commitString().isEmpty() || event.replacementLength() > 0;
     const bool composing = !event.preeditString().isEmpty();
     // What the input method writes goes in place of the selection, as typing
@@ -89,8 +89,8 @@ QVariant answerInputMethodQuery(Qt::InputMethodQuery query, const TextBuffer& te
         return around.decoded.text.mid(around.unitOf(text.caret()));
     }
     case Qt::ImCurrentSelection: {
-        const std::size_t from = std::min(text.anchor(), text.caret());
-        std::size_t to = std::max(text.anchor(), text.caret());
+        const std::size_t from = text.selectionStart();
+        std::size_t to = text.selectionEnd();
         if (to - from > kMostSelection) to = characterStart(text, from + kMostSelection);
         return codec.toText(text.bytes(from, to - from));
     }

@@ -225,14 +225,14 @@ void TMemo::redo() {
 }
 
 void TMemo::cut() {
-    if (buffer_.anchor() == buffer_.caret()) return;
+    if (!buffer_.hasSelection()) return;
     buffer_.requireRoomFor(buffer_.selection().length, MemoryUse::Cut);
     copy();
     deleteSelection();
 }
 
 void TMemo::copy() {
-    if (buffer_.anchor() != buffer_.caret()) copyToClipboard();
+    if (buffer_.hasSelection()) copyToClipboard();
 }
 
 void TMemo::paste() {
@@ -370,8 +370,9 @@ void TMemo::restartBlinking() {
 
 MemoMarks TMemo::marks() const {
     MemoMarks marks;
-    marks.anchor = buffer_.anchor();
     marks.caret = buffer_.caret();
+    marks.selectionStart = buffer_.selectionStart();
+    marks.selectionEnd = buffer_.selectionEnd();
     const bool focused = hasFocus();
     marks.showSelection = focused || !hideSelection_;
     marks.showCaret = focused && caretOn_ && isEnabled();

@@ -21,8 +21,8 @@ public:
     explicit SelectionOffer(const TMemo& memo)
         : memo_(&memo),
           revision_(memo.buffer().revision()),
-          from_(std::min(memo.buffer().anchor(), memo.buffer().caret())),
-          to_(std::max(memo.buffer().anchor(), memo.buffer().caret())) {}
+          from_(memo.buffer().selectionStart()),
+          to_(memo.buffer().selectionEnd()) {}
 
     QStringList formats() const override { return {kPlainText}; }
     bool hasFormat(const QString& type) const override { return type == kPlainText; }
@@ -54,7 +54,7 @@ QMimeData* selectionOffer(const TMemo& memo) { return new SelectionOffer(memo); 
 
 void offerPrimarySelection(const TMemo& memo) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->supportsSelection() || memo.buffer().anchor() == memo.buffer().caret()) return;
+    if (!clipboard->supportsSelection() || !memo.buffer().hasSelection()) return;
     clipboard->setMimeData(selectionOffer(memo), QClipboard::Selection);
 }
 

@@ -162,8 +162,8 @@ void MemoRenderer::paintLine(QPainter& painter, std::size_t piece, double top, c
     LineSlice::Colours colours{palette.color(marks.colours, QPalette::Text),
                                palette.color(marks.colours, QPalette::Highlight),
                                palette.color(marks.colours, QPalette::HighlightedText)};
-    const std::size_t selectionFrom = std::min(marks.anchor, marks.caret);
-    const std::size_t selectionTo = marks.showSelection ? std::max(marks.anchor, marks.caret) : selectionFrom;
+    const std::size_t selectionFrom = marks.selectionStart;
+    const std::size_t selectionTo = marks.showSelection ? marks.selectionEnd : selectionFrom;
     slice.draw(painter, origin, selectionFrom, selectionTo, colours);
 
     // A selected line break shows as a space's width of selection after the line.

@@ -33,7 +33,9 @@ struct MemoView {
 
 // What is drawn over the text besides it.
 struct MemoMarks {
-    std::size_t anchor = 0, caret = 0;
+    std::size_t caret = 0;
+    // The selection, drawn only when showSelection says so.
+    std::size_t selectionStart = 0, selectionEnd = 0;
     bool showSelection = true;
     bool showCaret = false;
     // Where dragged text would go if dropped now, drawn as a caret of its own.

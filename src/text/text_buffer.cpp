@@ -199,7 +199,7 @@ std::string TextBuffer::selectedText() const {
 // ---- Selection
 
 TextBuffer::Selection TextBuffer::selection() const {
-    return {std::min(anchor_, caret_), std::max(anchor_, caret_) - std::min(anchor_, caret_)};
+    return {selectionStart(), selectionEnd() - selectionStart()};
 }
 
 void TextBuffer::select(std::size_t anchor, std::size_t caret) {

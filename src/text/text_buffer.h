@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -86,6 +87,10 @@ public:
 
     std::size_t caret() const { return caret_; }
     std::size_t anchor() const { return anchor_; }
+    // Where the selection begins and ends, whichever way it was made.
+    std::size_t selectionStart() const { return std::min(anchor_, caret_); }
+    std::size_t selectionEnd() const { return std::max(anchor_, caret_); }
+    bool hasSelection() const { return anchor_ != caret_; }
     void select(std::size_t anchor, std::size_t caret);  // both clamped to the text
 
     // The pieces between CR LF pairs, the last one included even when empty:

@@ -271,7 +271,7 @@ void adoptMove(const TMemo& memo, Mirror& mirror, bool extend) {
     const TextBuffer& box = memo.buffer();
     require(nobr::characterStart(mirror.text, box.caret()) == box.caret(), "a move ends inside a character");
     if (extend) require(box.anchor() == mirror.text.anchor(), "a move with Shift moves the anchor");
-    else require(box.anchor() == box.caret(), "a move without Shift leaves a selection");
+    else require(!box.hasSelection(), "a move without Shift leaves a selection");
     mirror.text.select(box.anchor(), box.caret());
 }
 
