@@ -19,6 +19,7 @@
 #include "case_name.h"
 #include "text/code_page.h"
 #include "ui/Unit1.h"
+#include "ui/form_fixture.h"
 #include "ui/ui_test_support.h"
 
 namespace nobr {
@@ -36,11 +37,7 @@ using FolderContent = std::map<std::string, std::string>;
 
 class FileNames : public testing::Test {
 protected:
-    FileNames() : form(localeCharset()) {
-        form.show();
-        form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
+    FileNames() : form(localeCharset()) {}
     // QTemporaryDir reads names as UTF-8 and so cannot remove these.
     ~FileNames() override {
         for (const auto& item : std::filesystem::directory_iterator(folderName())) std::filesystem::remove(item.path());
@@ -85,7 +82,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    TForm1 form;
+    test::ShownForm form;
 };
 
 TEST_F(FileNames, RunInTheLocaleTheTestWasStartedFor) {

@@ -13,6 +13,7 @@
 
 #include "case_name.h"
 #include "memo/memo.h"
+#include "ui/ui_test_support.h"
 
 namespace nobr {
 namespace {
@@ -47,10 +48,7 @@ protected:
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(memo);
         layout->addWidget(button);
-        window.resize(400, 300);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        test::showActive(window, QSize(400, 300));
         memo->setFocus();
     }
 

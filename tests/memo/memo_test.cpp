@@ -17,6 +17,7 @@
 #include "text/text_buffer.h"
 #include "ui/busy_cursor.h"
 #include "memo/primary_selection.h"
+#include "ui/ui_test_support.h"
 
 namespace nobr {
 namespace {
@@ -219,10 +220,7 @@ TEST(Memo, HideSelectionHidesItWithoutTheFocus) {
     auto* other = new TMemo(&window);
     memo->resize(200, 60);
     other->move(0, 80);
-    window.resize(200, 160);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    test::showActive(window, QSize(200, 160));
     memo->replaceWholeText("selected");
     memo->selectAll();
     const auto drawn = [&] {

@@ -44,6 +44,7 @@
 #include "case_name.h"
 #include "ui/byte_codec.h"
 #include "memo/memo.h"
+#include "ui/ui_test_support.h"
 
 namespace nobr {
 namespace {
@@ -127,9 +128,7 @@ protected:
         plain->setLineWrapMode(QPlainTextEdit::NoWrap);
         memo->setFixedSize(360, 240);
         plain->setFixedSize(360, 240);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        test::showActive(window);
     }
 
     void load(const Row& row) {

@@ -83,12 +83,7 @@ TEST_F(ClipboardCommands, CopyOfAnEmptyBoxEmptiesTheClipboard) {
 // texts going in and out through the clipboard and a file.
 class ClipboardInLocale : public testing::Test {
 protected:
-    void start(const CodePage& page) {
-        form.emplace(page);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&*form));
-    }
+    void start(const CodePage& page) { form.emplace(page); }
 
     std::string paste(const QString& clipboardText) {
         QApplication::clipboard()->setText(clipboardText);
@@ -113,7 +108,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::optional<TForm1> form;
+    std::optional<test::ShownForm> form;
 };
 
 // The no-break space a browser copies for &nbsp; has no Big5 character: it

@@ -87,11 +87,15 @@ std::optional<FileDialogSeen> acceptingOfferedFile(const std::function<void()>& 
     return answeringFileDialogWith(action, {true, std::nullopt});
 }
 
+void showActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
 void showActive(QWidget& box, QSize size) {
     box.resize(size);
-    box.show();
-    box.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+    showActive(box);
 }
 
 QPoint justRightOf(const TMemo& memo, std::size_t offset) {

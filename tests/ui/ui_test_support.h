@@ -19,7 +19,9 @@ class TMemo;
 
 namespace nobr::test {
 
-// Resizes `box` as a window of its own, shows it and waits until it is active.
+// Shows `window` and waits until it is active, as the user meets it.
+void showActive(QWidget& window);
+// The same after resizing `box` as a window of its own.
 void showActive(QWidget& box, QSize size);
 
 // A point just right of where the place `offset` is drawn in the box's
