@@ -469,7 +469,9 @@ TEST_P(QtTextBoxReader, HearsTheWordQtsBoxGives) {
     EXPECT_EQ(std::get<0>(mine), std::get<0>(qts));
     EXPECT_EQ(std::get<1>(mine), std::get<1>(qts));
     EXPECT_EQ(std::get<2>(mine), std::get<2>(qts));
-    if (*row.word) EXPECT_EQ(std::get<0>(mine), q(row.word));
+    if (*row.word) {
+        EXPECT_EQ(std::get<0>(mine), q(row.word));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -483,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReaderWord{"NothingAfterAClosingMark", "UTF-8", u"ab cd>", 6, u""},
                     ReaderWord{"EmojiAndFlag", "UTF-8", u"ok 😀🇹🇼 done", 4, u""},
                     ReaderWord{"SecondLine", "Big5", u"<td>甲</td>\n<td>電話號碼</td>", 17, u"電話號碼"}),
-    [](const testing::TestParamInfo<ReaderWord>& info) { return info.param.name; });
+    caseName<ReaderWord>);
 
 std::vector<Row> pageRows() {
     static const QString lines = [] {
