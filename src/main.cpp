@@ -5,6 +5,7 @@
 #include "text/code_page.h"
 #include "ui/Unit1.h"
 #include "ui/application.h"
+#include "ui/command_failure.h"
 
 namespace {
 
@@ -14,8 +15,9 @@ namespace {
 // the window, which then goes on. The name is the bytes given, whatever
 // they read as in the locale.
 void openOnceShown(nobr::TForm1& form, const char* argument) {
-    QMetaObject::invokeMethod(&form, [&form, path = std::string(argument)] { form.openFile(path); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &form, [&form, path = std::string(argument)] { nobr::runCommand([&] { form.openFile(path); }); },
+        Qt::QueuedConnection);
 }
 
 }  // namespace

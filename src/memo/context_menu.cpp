@@ -12,7 +12,7 @@
 
 #include "text/text_buffer.h"
 #include "memo/memo.h"
-#include "memo/deferred_failure.h"
+#include "ui/command_failure.h"
 
 namespace nobr {
 namespace {
@@ -28,7 +28,7 @@ QString entryText(const char* text, std::optional<QKeySequence::StandardKey> key
 
 template <class Action>
 void addEntry(QMenu* menu, TMemo& memo, const QString& text, const char* name, bool enabled, Action action) {
-    QAction* entry = menu->addAction(text, &memo, [&memo, action] { failLater(&memo, [&] { action(memo); }); });
+    QAction* entry = menu->addAction(text, &memo, [&memo, action] { runCommandInEvent(&memo, [&] { action(memo); }); });
     // Named, and with the icon of the desktop's theme, as in Qt's text boxes.
     const QString objectName = QString::fromLatin1(name);
     entry->setObjectName(objectName);

@@ -23,7 +23,7 @@
 #include "memo/caret_moves.h"
 #include "memo/char_advances.h"
 #include "memo/context_menu.h"
-#include "memo/deferred_failure.h"
+#include "ui/command_failure.h"
 #include "memo/input_method.h"
 #include "memo/key_commands.h"
 #include "memo/line_geometry.h"
@@ -493,7 +493,7 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     const MemoKey key = memoKeyFor(*event);
     if (key.command == MemoKeyCommand::None) return event->ignore();
     event->accept();
-    failLater(this, [&] {
+    runCommandInEvent(this, [&] {
         runKey(key, *event);
         if (key.extendSelection || key.command == MemoKeyCommand::SelectAll) offerPrimarySelection(*this);
     });
@@ -501,7 +501,7 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
     event->accept();
-    failLater(this, [&] {
+    runCommandInEvent(this, [&] {
         InputMethodChange change = readInputMethodEvent(*event, buffer_, codec_);
         if (change.edit) {
             const bool typing = change.edit->length == 0;
@@ -653,7 +653,7 @@ void TMemo::pastePrimarySelection(QPointF point) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) return;
     const std::size_t at = renderer_->offsetAt(point, view_);
-    failLater(this, [&] {
+    runCommandInEvent(this, [&] {
         const QString text = clipboard->text(QClipboard::Selection);
         buffer_.select(at, at);
         edit(at, 0, codec_.fromUserText(text), EditKind::Other);
@@ -757,13 +757,13 @@ void TMemo::dropEvent(QDropEvent* event) {
         event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
         event->accept();
         droppedHere_ = true;
-        return failLater(this, [&] { dropSelection(at, copy); });
+        return runCommandInEvent(this, [&] { dropSelection(at, copy); });
     }
     event->acceptProposedAction();
     // A file is loaded by the window, after the drop is over; several files,
     // or a link to elsewhere, change nothing.
     if (dropped->hasUrls()) return emit fileDropped(localFileName(dropped->urls().front()));
-    failLater(this, [&] {
+    runCommandInEvent(this, [&] {
         const QString text = dropped->text();
         buffer_.select(at, at);
         edit(at, 0, codec_.fromUserText(text), EditKind::Other);
@@ -775,7 +775,7 @@ void TMemo::dragSelection() {
     dragFrom_.reset();
     auto data = std::make_unique<QMimeData>();
     bool ready = false;
-    failLater(this, [&] {
+    runCommandInEvent(this, [&] {
         buffer_.requireRoomFor(buffer_.selection().length, MemoryUse::Copy);
         data->setText(selectionAsText());
         ready = true;
@@ -789,7 +789,7 @@ void TMemo::dragSelection() {
     draggingSelection_ = false;
     drag->deleteLater();
     // Moved to another program: gone from here.
-    if (action == Qt::MoveAction && !droppedHere_) failLater(this, [&] { deleteSelection(); });
+    if (action == Qt::MoveAction && !droppedHere_) runCommandInEvent(this, [&] { deleteSelection(); });
 }
 
 Qt::DropAction TMemo::runDrag(QDrag& drag) { return drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction); }

@@ -6,6 +6,7 @@
 #include "text/line_break_removal.h"
 #include "text/line_breaks.h"
 #include "ui/busy_cursor.h"
+#include "ui/command_failure.h"
 #include "ui/file_io.h"
 
 namespace nobr {
@@ -20,17 +21,27 @@ TForm1::TForm1(const CodePage& page, QWidget* parent)
     ui.Memo2->document()->setDocumentMargin(0);
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
 
-    connect(ui.Button1, &QPushButton::clicked, this, [this] { Button1Click(ui.Button1); });
-    connect(ui.Button2, &QPushButton::clicked, this, [this] { Button2Click(ui.Button2); });
-    connect(ui.Button3, &QPushButton::clicked, this, [this] { Button3Click(ui.Button3); });
-    connect(ui.Button4, &QPushButton::clicked, this, [this] { Button4Click(ui.Button4); });
-    connect(ui.Button5, &QPushButton::clicked, this, [this] { Button5Click(ui.Button5); });
+    // Each click runs its handler as a command: a failure is shown where the
+    // click started it, and Qt's handling of the click goes on.
+    const auto onClick = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
+        connect(button, &QPushButton::clicked, this,
+                [this, button, handler] { runCommand([&] { (this->*handler)(button); }); });
+    };
+    onClick(ui.Button1, &TForm1::Button1Click);
+    onClick(ui.Button2, &TForm1::Button2Click);
+    onClick(ui.Button3, &TForm1::Button3Click);
+    onClick(ui.Button4, &TForm1::Button4Click);
+    onClick(ui.Button5, &TForm1::Button5Click);
     // A dropped file is loaded once the drop is over, as an event of its
-    // own: a failure then reaches the failure box like any command's,
-    // instead of leaving the text box's own drop handling half done.
-    connect(ui.Memo1, &TMemo::fileDropped, this, &TForm1::Memo1FileDrop, Qt::QueuedConnection);
-    // The same for the HTML paste chosen from the box's menu.
-    connect(ui.Memo1, &TMemo::htmlPasteChosen, this, &TForm1::Memo1PasteHtml, Qt::QueuedConnection);
+    // own: its failure box must not open while the drop's source waits.
+    connect(
+        ui.Memo1, &TMemo::fileDropped, this,
+        [this](const std::string& path) { runCommand([&] { Memo1FileDrop(path); }); }, Qt::QueuedConnection);
+    // The same for the HTML paste chosen from the box's menu, which is
+    // still closing.
+    connect(
+        ui.Memo1, &TMemo::htmlPasteChosen, this, [this] { runCommand([this] { Memo1PasteHtml(); }); },
+        Qt::QueuedConnection);
 }
 
 void TForm1::Button1Click(QObject* sender) {

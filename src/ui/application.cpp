@@ -4,13 +4,11 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QWidget>
 
 #include <exception>
-#include <new>
 
 #include "memo/accessible.h"
-#include "ui/failure_display.h"
+#include "ui/command_failure.h"
 
 namespace nobr {
 
@@ -33,25 +31,15 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     installMemoAccessibility();
 }
 
-// The window a failure box stands over: always the open main window, whichever
-// window is active, or none yet (a file named on the command line fails before
-// the window is activated). Wayland places the box over the window only as the
-// window's child; file dialogs and boxes are dialogs, not main windows.
-QWidget* TApplication::failureOwner() {
-    for (QWidget* window : topLevelWidgets())
-        if (window->isVisible() && window->windowType() == Qt::Window) return window;
-    return nullptr;
-}
-
+// The last backstop. Every command shows its own failure where it was
+// started (ui/command_failure.h), so nothing should get here; a failure that
+// does, from code that started a command some other way or from Qt's own, is
+// shown the same way instead of ending the program, and the window goes on.
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::bad_alloc&) {
-        showFailure(QStringLiteral("Out of memory"), failureOwner());
-    } catch (const std::exception& failure) {
-        showFailure(QString::fromUtf8(failure.what()), failureOwner());
     } catch (...) {
-        showFailure(QStringLiteral("Unknown failure"), failureOwner());
+        showCommandFailure(std::current_exception());
     }
     return false;
 }

@@ -5,9 +5,9 @@
 
 namespace nobr {
 
-// The application object. Commands raise their failures and catch none;
-// this is where each one ends up, shown to the user, before the window goes
-// on with the next event.
+// The application object: Qt's texts, the window's font and icon, the text
+// box's accessibility, and the last backstop for a failure that no command
+// runner caught.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
@@ -15,8 +15,6 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    static QWidget* failureOwner();
-
     // Qt's own texts (file dialogs, the text box's context menu, message box
     // buttons) in the desktop's language.
     QTranslator qtTexts_;
