@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "case_name.h"
+#include "fixed_memory.h"
+#include "text/memory_budget.h"
 #include "ui/form_fixture.h"
 #include "ui/ui_test_support.h"
 
@@ -157,6 +159,23 @@ TEST_F(Drop, AFailedDropLeavesTheTextBoxWorking) {
     TForm1 fresh(CodePage::utf8());
     fresh.show();
     EXPECT_EQ(afterDrop, typePasteUndo(fresh));
+}
+
+// Text the box has no room for: the failure box opens once the drop is
+// over, never inside it, where the source of the drag waits for its answer;
+// the text stays as it was.
+TEST_F(Drop, DroppedTextThereIsNoRoomForFailsOnceTheDropIsOver) {
+    form.ui.Memo1->replaceWholeText("before");
+    auto* dragged = new QMimeData;
+    dragged->setText(QString(3 << 20, u'a'));
+    const test::FixedMemory little(kMemoryMargin + (std::size_t{1} << 20));
+    const auto insideTheDrop = test::answeringMessageBox([&] { drop(form, dragged); });
+    EXPECT_FALSE(insideTheDrop.has_value());
+    const auto afterIt = test::answeringMessageBox(letTheDropFinish);
+    ASSERT_TRUE(afterIt.has_value());
+    EXPECT_EQ(afterIt->text, "Text exceeds memo capacity.");
+    EXPECT_EQ(afterIt->window, &form);
+    EXPECT_EQ(text(), "before");
 }
 
 }  // namespace

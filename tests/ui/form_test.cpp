@@ -4,6 +4,12 @@
 #include <QDialog>
 #include <QScreen>
 
+#include <optional>
+#include <string>
+
+#include "fixed_memory.h"
+#include "text/memory_budget.h"
+
 #include "ui/command_error.h"
 #include "ui/failure_display.h"
 #include "ui/form_fixture.h"
@@ -133,8 +139,7 @@ TEST(FailureText, AddsAPeriodUnlessTheLastCharacterSortsAtOrBeforeIt) {
         EXPECT_EQ(failureText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown)) << c.message;
 }
 
-// A failure escaping a handler reaches the application object, which shows
-// it; the window then goes on.
+// A failed command is shown in an error box; the window then goes on.
 TEST_F(FormTest, AFailureIsShownInAnErrorBoxAndTheWindowGoesOn) {
     const QString missing = QDir::temp().absoluteFilePath("nobr-no-such-file.htm");
     const auto box = test::answeringMessageBox(
@@ -150,6 +155,37 @@ TEST_F(FormTest, AFailureIsShownInAnErrorBoxAndTheWindowGoesOn) {
     EXPECT_EQ(text(), "ab\r\n");
 }
 
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// Two megabytes of lines, and room for one beside the margin: too little
+// to join them.
+std::string twoMegabytesOfLines() {
+    std::string lines;
+    while (lines.size() < 2 * kMiB) lines += "<td>a</td>\r\n";
+    return lines;
+}
+constexpr std::size_t kTooLittleToJoin = kMemoryMargin + kMiB;
+
+// A button's failure is shown where its click started the command and goes
+// no further: Qt's handling of the click goes on to the click's other
+// slots, and the box opens for a click made by code, with no event and so
+// no application object's notify() in between.
+TEST_F(FormTest, AButtonsFailureStaysInsideItsClick) {
+    form.ui.Memo1->replaceWholeText(twoMegabytesOfLines());
+    bool nextSlotRan = false;
+    QObject::connect(form.ui.Button2, &QPushButton::clicked, &form, [&] { nextSlotRan = true; });
+    std::optional<test::MessageBoxSeen> box;
+    {
+        const test::FixedMemory memory(kTooLittleToJoin);
+        box = test::answeringMessageBox([&] { form.ui.Button2->click(); });
+    }
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, "Text exceeds memo capacity.");
+    EXPECT_EQ(box->window, &form);
+    EXPECT_TRUE(nextSlotRan) << "the failure was thrown through the click's signal";
+    EXPECT_EQ(text(), twoMegabytesOfLines());
+}
+
 // Wayland places a box only by the window it is a child of: every failure
 // box is the main window's child, whichever window was active.
 TEST_F(FormTest, EveryFailureBoxIsAChildOfTheWindow) {
@@ -160,16 +196,30 @@ TEST_F(FormTest, EveryFailureBoxIsAChildOfTheWindow) {
     EXPECT_EQ(afterTheLoadDialog->window, &form);
 
     QDialog otherWindow;
-    otherWindow.show();
-    otherWindow.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&otherWindow));
+    const auto clickWhileAnotherIsActive = [&](QAbstractButton* button) {
+        otherWindow.show();
+        otherWindow.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&otherWindow));
+        return test::answeringMessageBox([&] { click(button); });
+    };
+    form.ui.Memo1->replaceWholeText(twoMegabytesOfLines());
+    {
+        const test::FixedMemory memory(kTooLittleToJoin);
+        const auto commandFailure = clickWhileAnotherIsActive(form.ui.Button2);
+        ASSERT_TRUE(commandFailure.has_value());
+        EXPECT_EQ(commandFailure->window, &form);
+    }
+    // A failure no command foresaw, which the application object catches
+    // as the last backstop.
     QObject::connect(form.ui.Button5, &QPushButton::clicked, &form,
                      [] { throw CommandError(QStringLiteral("Stream write error")); });
-    const auto whileAnotherIsActive = test::answeringMessageBox([&] { click(form.ui.Button5); });
-    ASSERT_TRUE(whileAnotherIsActive.has_value());
-    EXPECT_EQ(whileAnotherIsActive->window, &form);
+    const auto unforeseen = clickWhileAnotherIsActive(form.ui.Button5);
+    ASSERT_TRUE(unforeseen.has_value());
+    EXPECT_EQ(unforeseen->window, &form);
 }
 
+// Memory that runs out where no command foresaw it reads as such too. (The
+// commands' own cases are the memory failure tests'.)
 TEST_F(FormTest, RunningOutOfMemoryIsShownAsSuch) {
     QObject::connect(form.ui.Button5, &QPushButton::clicked, &form, [] { throw std::bad_alloc(); });
     const auto box = test::answeringMessageBox([&] { click(form.ui.Button5); });

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 
@@ -64,9 +67,29 @@ public:
                 QApplication::clipboard()->text()};
     }
     void press(QAbstractButton* button) { click(button); }
+    // The text box's own events show a failure from an event of its own,
+    // once theirs is over: each of these lets it come.
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QTest::keyClick(memo(), key, modifiers);
-        QApplication::processEvents();  // the key's failure is shown from an event of its own
+        QApplication::processEvents();
+    }
+    void chooseMenuEntry(const char* name) {
+        const QPoint at = memo()->viewport()->rect().center();
+        QContextMenuEvent opening(QContextMenuEvent::Mouse, at, memo()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(memo()->viewport(), &opening);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* entry = menu->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        menu->close();
+        QApplication::processEvents();
+    }
+    void commitFromInputMethod(const std::string& text) {
+        QInputMethodEvent committing;
+        committing.setCommitString(QString::fromStdString(text));
+        QApplication::sendEvent(memo(), &committing);
+        QApplication::processEvents();
     }
 
 protected:
@@ -146,6 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
                         QApplication::clipboard()->setText(QString::fromStdString(html(3 * kMiB)));
                     },
                     [](MemoryFailure& test, TForm1&, const QString&) { test.key(Qt::Key_V, Qt::ControlModifier); }},
+        FailureCase{"PasteEntry",
+                    [](MemoryFailure&, TForm1&, const QString&) {
+                        QApplication::clipboard()->setText(QString::fromStdString(html(3 * kMiB)));
+                    },
+                    [](MemoryFailure& test, TForm1&, const QString&) { test.chooseMenuEntry("edit-paste"); }},
+        FailureCase{"InputMethod", nothing,
+                    [](MemoryFailure& test, TForm1&, const QString&) {
+                        test.commitFromInputMethod(html(3 * kMiB));
+                    }},
         // The HTML entry of the text box's menu, which hands the paste to
         // the window through a queued signal.
         FailureCase{"PasteHtml",
