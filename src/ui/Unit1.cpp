@@ -23,15 +23,15 @@ TForm1::TForm1(const CodePage& page, QWidget* parent)
 
     // Each click runs its handler as a command: a failure is shown where the
     // click started it, and Qt's handling of the click goes on.
-    const auto onClick = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
+    const auto runOnClick = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
         connect(button, &QPushButton::clicked, this,
                 [this, button, handler] { runCommand([&] { (this->*handler)(button); }); });
     };
-    onClick(ui.Button1, &TForm1::Button1Click);
-    onClick(ui.Button2, &TForm1::Button2Click);
-    onClick(ui.Button3, &TForm1::Button3Click);
-    onClick(ui.Button4, &TForm1::Button4Click);
-    onClick(ui.Button5, &TForm1::Button5Click);
+    runOnClick(ui.Button1, &TForm1::Button1Click);
+    runOnClick(ui.Button2, &TForm1::Button2Click);
+    runOnClick(ui.Button3, &TForm1::Button3Click);
+    runOnClick(ui.Button4, &TForm1::Button4Click);
+    runOnClick(ui.Button5, &TForm1::Button5Click);
     // A dropped file is loaded once the drop is over, as an event of its
     // own: its failure box must not open while the drop's source waits.
     connect(

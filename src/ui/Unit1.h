@@ -20,6 +20,8 @@ class TForm1 : public QWidget {
 public:
     explicit TForm1(const CodePage& page, QWidget* parent = nullptr);
 
+    // The commands. Each raises its failure and catches none: the window
+    // runs them through runCommand (ui/command_failure.h), which shows it.
     void Button1Click(QObject* sender);  // load a file, then join it
     void Button2Click(QObject* sender);  // join all lines into one
     void Button3Click(QObject* sender);  // save the text to a file

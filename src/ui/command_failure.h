@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QObject>
-
 #include <exception>
+
+class QObject;
 
 namespace nobr {
 
