@@ -260,6 +260,21 @@ void TMemo::edit(std::size_t from, std::size_t length, std::string_view bytes, E
     changed(from, length, buffer_.byteCount() + length - before);
 }
 
+// Text dropped, or pasted with the middle button, goes in at `at`, where the
+// caret moves first, as in Qt's boxes; one that fails leaves the caret and
+// the selection where they were.
+void TMemo::insertAt(std::size_t at, const QString& text) {
+    const std::string bytes = codec_.fromUserText(text);
+    const std::size_t anchor = buffer_.anchor(), caret = buffer_.caret();
+    buffer_.select(at, at);
+    try {
+        edit(at, 0, bytes, EditKind::Other);
+    } catch (...) {
+        buffer_.select(anchor, caret);
+        throw;
+    }
+}
+
 void TMemo::typeText(const QString& text) {
     // A character the code page cannot hold becomes '?', as in a file.
     const TextBuffer::Selection selected = buffer_.selection();
@@ -653,11 +668,7 @@ void TMemo::pastePrimarySelection(QPointF point) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) return;
     const std::size_t at = renderer_->offsetAt(point, view_);
-    runCommandInEvent(this, [&] {
-        const QString text = clipboard->text(QClipboard::Selection);
-        buffer_.select(at, at);
-        edit(at, 0, codec_.fromUserText(text), EditKind::Other);
-    });
+    runCommandInEvent(this, [&] { insertAt(at, clipboard->text(QClipboard::Selection)); });
 }
 
 void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -763,11 +774,7 @@ void TMemo::dropEvent(QDropEvent* event) {
     // A file is loaded by the window, after the drop is over; several files,
     // or a link to elsewhere, change nothing.
     if (dropped->hasUrls()) return emit fileDropped(localFileName(dropped->urls().front()));
-    runCommandInEvent(this, [&] {
-        const QString text = dropped->text();
-        buffer_.select(at, at);
-        edit(at, 0, codec_.fromUserText(text), EditKind::Other);
-    });
+    runCommandInEvent(this, [&] { insertAt(at, dropped->text()); });
 }
 
 void TMemo::dragSelection() {

@@ -170,6 +170,7 @@ private:
     void dropSelection(std::size_t at, bool copy);
     void pastePrimarySelection(QPointF point);  // a click of the middle button
     void edit(std::size_t from, std::size_t length, std::string_view bytes, EditKind kind);
+    void insertAt(std::size_t at, const QString& text);
     void typeText(const QString& text);
     void deleteBack(bool word);
     void deleteForward(bool word);

@@ -166,6 +166,7 @@ TEST_F(Drop, AFailedDropLeavesTheTextBoxWorking) {
 // the text stays as it was.
 TEST_F(Drop, DroppedTextThereIsNoRoomForFailsOnceTheDropIsOver) {
     form.ui.Memo1->replaceWholeText("before");
+    form.ui.Memo1->setCaret(1, 3);
     auto* dragged = new QMimeData;
     dragged->setText(QString(3 << 20, u'a'));
     const test::FixedMemory little(kMemoryMargin + (std::size_t{1} << 20));
@@ -176,6 +177,8 @@ TEST_F(Drop, DroppedTextThereIsNoRoomForFailsOnceTheDropIsOver) {
     EXPECT_EQ(afterIt->text, "Text exceeds memo capacity.");
     EXPECT_EQ(afterIt->window, &form);
     EXPECT_EQ(text(), "before");
+    EXPECT_EQ(form.ui.Memo1->buffer().anchor(), 1u) << "the caret stays where it was";
+    EXPECT_EQ(form.ui.Memo1->buffer().caret(), 3u);
 }
 
 }  // namespace
