@@ -58,7 +58,7 @@ QAccessibleInterface* memoAccessibleFactory(const QString& className, QObject* o
 void installMemoAccessibility() { QAccessible::installFactory(memoAccessibleFactory); }
 
 MemoAccessible::MemoAccessible(TMemo* memo)
-    : QAccessibleWidget(memo, QAccessible::EditableText), offsets_(memo->buffer(), memo->codec()) {
+    : QAccessibleWidget(memo, QAccessible::EditableText), offsets_(memo->readerOffsets()) {
     editedConnection_ = QObject::connect(memo, &TMemo::textEdited, memo,
                                          [this](std::size_t from, std::size_t removed, std::size_t inserted) {
                                              act([&] { textEdited(from, removed, inserted); });
@@ -95,7 +95,6 @@ void MemoAccessible::act(Action action) {
         offsets_.forget();
         aroundCaret_.clear();
         aroundCaretStart_ = 0;
-        caretWaitsForEdit_ = false;
     }
 }
 
@@ -139,11 +138,10 @@ void MemoAccessible::textEdited(std::size_t from, std::size_t removedBytes, std:
         // No reader listens: forget what was measured, at no cost per edit.
         offsets_.forget();
         aroundCaret_.clear();
-        caretWaitsForEdit_ = false;
         return;
     }
     const std::optional<QString> removed = keptText(from, removedBytes);
-    std::optional<CharacterOffsets::Change> change = offsets_.edited(from, removedBytes, insertedBytes);
+    std::optional<CharacterOffsets::Change> change = offsets_.lastChange();
     if (!change) {
         // Measured only now, after the change: what went is known only when
         // it was kept around the caret.
@@ -153,10 +151,6 @@ void MemoAccessible::textEdited(std::size_t from, std::size_t removedBytes, std:
     }
     announceChange(*change, removed);
     keepBytesAroundCaret();
-    if (caretWaitsForEdit_) {
-        caretWaitsForEdit_ = false;
-        announceCaret();
-    }
 }
 
 void MemoAccessible::announceChange(const CharacterOffsets::Change& change, const std::optional<QString>& removed) {
@@ -194,12 +188,6 @@ void MemoAccessible::keepBytesAroundCaret() {
 
 void MemoAccessible::caretMoved() {
     if (!QAccessible::isActive()) return;
-    // The bytes changed and the box has not told yet: textEdited follows
-    // and announces the caret after the change.
-    if (offsets_.measured() && !offsets_.upToDate()) {
-        caretWaitsForEdit_ = true;
-        return;
-    }
     announceCaret();
 }
 

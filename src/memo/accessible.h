@@ -92,8 +92,9 @@ private:
     QString piece(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset,
                   int where) const;
 
-    // Measured on a reader's first question, then kept up to date.
-    mutable CharacterOffsets offsets_;
+    // The box's, measured on a reader's first question, then kept in step
+    // by the box with every change of its bytes.
+    CharacterOffsets& offsets_;
     // The bytes around the caret and the selection before the latest change,
     // so that a removal is announced with what it removed.
     std::string aroundCaret_;
@@ -101,7 +102,6 @@ private:
     // The selection last announced, as byte offsets.
     std::size_t announcedSelectionStart_ = 0;
     std::size_t announcedSelectionEnd_ = 0;
-    bool caretWaitsForEdit_ = false;
     QMetaObject::Connection editedConnection_;
     QMetaObject::Connection caretConnection_;
 };

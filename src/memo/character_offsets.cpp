@@ -1,6 +1,7 @@
 #include "memo/character_offsets.h"
 
 #include <algorithm>
+#include <new>
 
 #include "text/text_buffer.h"
 #include "ui/byte_codec.h"
@@ -55,95 +56,64 @@ void appendForReaders(const ByteCodec& codec, std::string_view bytes, QString& o
 CharacterOffsets::CharacterOffsets(const TextBuffer& buffer, const ByteCodec& codec, std::size_t blockBytes)
     : buffer_(buffer), codec_(codec), blockBytes_(blockBytes) {}
 
-bool CharacterOffsets::upToDate() const {
-    return measured_ && measuredRevision_ == buffer_.revision() && measuredPage_ == buffer_.codePage();
-}
-
 void CharacterOffsets::ensureMeasured() {
-    if (upToDate()) return;
-    blocks_.clear();
-    size_ = buffer_.byteCount();
-    std::int64_t units = 0;
-    for (std::size_t at = 0; at < size_;) {
-        const Cut cut = cutBlock(at, 0);
-        blocks_.push_back({at, units});
-        units += cut.units;
-        at = cut.end;
-    }
-    total_ = units;
+    if (measured_) return;
+    index_.remeasure(buffer_.byteCount(), {}, blockBytes_,
+                     [this](std::size_t from, std::size_t wanted) { return measureBlock(from, wanted); });
     measured_ = true;
-    measuredRevision_ = buffer_.revision();
-    measuredPage_ = buffer_.codePage();
 }
 
-// Decodes the block that begins at `from` (a character's start) and ends it
-// at `oldStart`, the moved start of a block measured before an edit, when
-// that is a character's start in the text as it is now: from there on the
-// old blocks still hold. Otherwise the block ends at the first character
-// that begins a block's nominal size or more after `from`, or at the end of the text.
-// A block never ends between CR and LF.
-CharacterOffsets::Cut CharacterOffsets::cutBlock(std::size_t from, std::size_t oldStart) const {
-    const bool tryOldStart = oldStart > from && oldStart - from <= 2 * blockBytes_;
-    const std::size_t wanted = std::max(from + blockBytes_, tryOldStart ? oldStart : 0);
-    const std::size_t to = std::min(size_, wanted + kLookahead);
+// Decodes the block that begins at `from` (a character's start), which
+// would best end at `wanted`: it ends there when a character begins there
+// in the text as it is now, else at the first that begins after it. A block
+// never ends between CR and LF, which readers count as one; the rest of the
+// text joins the block when it is short.
+CharacterOffsets::Index::Measured CharacterOffsets::measureBlock(std::size_t from, std::size_t wanted) const {
+    const std::size_t size = buffer_.byteCount();
+    if (size - from <= blockBytes_ + kLookahead) {
+        return {size, decodeForReaders(codec_, buffer_.bytes(from, size - from)).text.size()};
+    }
+    const std::size_t to = std::min(size, wanted + kLookahead);
     const ReaderSlice slice = decodeForReaders(codec_, buffer_.bytes(from, to - from));
     const std::int64_t sliceUnits = slice.text.size();
-    if (tryOldStart && oldStart <= to) {
-        const std::int64_t unit = unitsBefore(slice, oldStart - from);
-        const bool startsThere = unit < sliceUnits ? slice.byteOffset[std::size_t(unit)] == oldStart - from
-                                                   : oldStart == to;
-        if (startsThere) return {oldStart, unit, true};
-    }
-    if (to == size_ && to - from <= blockBytes_ + kLookahead) return {to, sliceUnits, false};
-    const std::int64_t unit = unitsBefore(slice, blockBytes_);
-    if (unit >= sliceUnits) return {to, sliceUnits, false};  // only at the end of the text
-    return {from + slice.byteOffset[std::size_t(unit)], unit, false};
-}
-
-std::size_t CharacterOffsets::blockHolding(std::size_t offset) const {
-    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), offset,
-                                        [](std::size_t at, const Block& block) { return at < block.start; });
-    return std::size_t(after - blocks_.begin()) - 1;
-}
-
-std::size_t CharacterOffsets::blockEnd(std::size_t block) const {
-    return block + 1 < blocks_.size() ? blocks_[block + 1].start : size_;
+    const std::int64_t unit = unitsBefore(slice, wanted - from);
+    if (unit >= sliceUnits) return {to, sliceUnits};  // only at the end of the text
+    return {from + slice.byteOffset[std::size_t(unit)], unit};
 }
 
 std::int64_t CharacterOffsets::count() {
     ensureMeasured();
-    return total_;
+    return index_.total();
 }
 
 std::int64_t CharacterOffsets::unitAt(std::size_t offset) {
     ensureMeasured();
-    if (offset >= size_) return total_;
+    if (offset >= index_.size()) return index_.total();
     const std::size_t block = blockHolding(offset);
-    const std::size_t start = blocks_[block].start;
-    const ReaderSlice slice = decodeForReaders(codec_, buffer_.bytes(start, blockEnd(block) - start));
-    return blocks_[block].unitsBefore + unitsBefore(slice, offset - start);
+    const std::size_t start = index_.start(block);
+    const ReaderSlice slice = decodeForReaders(codec_, buffer_.bytes(start, index_.end(block) - start));
+    return index_.sumBefore(block) + unitsBefore(slice, offset - start);
 }
 
 std::size_t CharacterOffsets::byteAt(std::int64_t unit) {
     ensureMeasured();
-    if (unit >= total_) return size_;
+    if (unit >= index_.total()) return index_.size();
     if (unit <= 0) return 0;
-    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), unit,
-                                        [](std::int64_t u, const Block& block) { return u < block.unitsBefore; });
-    const std::size_t block = std::size_t(after - blocks_.begin()) - 1;
-    const std::size_t start = blocks_[block].start;
-    const ReaderSlice slice = decodeForReaders(codec_, buffer_.bytes(start, blockEnd(block) - start));
-    return start + slice.byteOffset[std::size_t(unit - blocks_[block].unitsBefore)];
+    const std::size_t block = index_.blockHoldingSum(unit);
+    const std::size_t start = index_.start(block);
+    const ReaderSlice slice = decodeForReaders(codec_, buffer_.bytes(start, index_.end(block) - start));
+    return start + slice.byteOffset[std::size_t(unit - index_.sumBefore(block))];
 }
 
 QString CharacterOffsets::text(std::int64_t from, std::int64_t to) {
     ensureMeasured();
-    from = std::clamp<std::int64_t>(from, 0, total_);
-    to = std::clamp<std::int64_t>(to, from, total_);
+    const std::int64_t total = index_.total();
+    from = std::clamp<std::int64_t>(from, 0, total);
+    to = std::clamp<std::int64_t>(to, from, total);
     if (from == to) return {};
     const std::size_t first = byteAt(from);
     std::size_t last = byteAt(to);
-    if (to < total_ && unitAt(last) < to) last = byteAt(to + 1);  // `to` inside a surrogate pair
+    if (to < total && unitAt(last) < to) last = byteAt(to + 1);  // `to` inside a surrogate pair
     // The range is decoded a few blocks at a time straight into the answer,
     // which is its only copy: a reader asking for megabytes costs the answer
     // and a few blocks.
@@ -165,8 +135,8 @@ QString CharacterOffsets::text(std::int64_t from, std::int64_t to) {
 std::size_t CharacterOffsets::decodingEnd(std::size_t from, std::size_t last) const {
     if (last - from <= kDecodedAtOnce) return last;
     const std::size_t block = blockHolding(from + kDecodedAtOnce);
-    if (blocks_[block].start > from) return blocks_[block].start;
-    return std::min(last, blockEnd(block));
+    if (index_.start(block) > from) return index_.start(block);
+    return std::min(last, index_.end(block));
 }
 
 std::int64_t CharacterOffsets::answerEnd(std::int64_t from, std::int64_t to) {
@@ -177,53 +147,33 @@ std::int64_t CharacterOffsets::answerEnd(std::int64_t from, std::int64_t to) {
     return start > from ? start : end;
 }
 
-std::optional<CharacterOffsets::Change> CharacterOffsets::edited(std::size_t from, std::size_t removed,
-                                                                 std::size_t inserted) {
-    if (!measured_) return std::nullopt;
-    const std::size_t newSize = buffer_.byteCount();
-    if (from > size_ || removed > size_ - from || size_ - removed + inserted != newSize ||
-        !(measuredPage_ == buffer_.codePage())) {
+void CharacterOffsets::textChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
+    lastChange_.reset();
+    if (!measured_) return;
+    try {
+        edited(from, removed, inserted);
+    } catch (const std::bad_alloc&) {
         forget();
-        return std::nullopt;
     }
-    const std::int64_t oldTotal = total_;
-    // The character before the edit may now pair with what came in (a lead
-    // byte and a second byte), so its block is decoded again too.
-    const std::size_t first = blocks_.empty() || from == 0 ? 0 : blockHolding(from - 1);
-    const auto moved = [&](std::size_t block) { return blocks_[block].start - removed + inserted; };
-    std::size_t next = first + 1;  // the first old block that may still hold
-    while (next < blocks_.size() && blocks_[next].start < from + removed) ++next;
+}
 
-    size_ = newSize;  // the new blocks are cut from the text as it is now
-    std::vector<Block> fresh;
-    std::size_t at = blocks_.empty() ? 0 : blocks_[first].start;
-    std::int64_t units = blocks_.empty() ? 0 : blocks_[first].unitsBefore;
-    bool lined = false;
-    while (at < newSize && !lined) {
-        while (next < blocks_.size() && moved(next) <= at) ++next;
-        const Cut cut = cutBlock(at, next < blocks_.size() ? moved(next) : 0);
-        fresh.push_back({at, units});
-        units += cut.units;
-        at = cut.end;
-        lined = cut.onOldStart;
+void CharacterOffsets::edited(std::size_t from, std::size_t removed, std::size_t inserted) {
+    const std::size_t oldSize = index_.size();
+    if (from > oldSize || removed > oldSize - from || oldSize - removed + inserted != buffer_.byteCount()) {
+        forget();  // not the change of these blocks' text: measured again when asked
+        return;
     }
-    if (!lined) next = blocks_.size();
-    const std::int64_t unitChange = next < blocks_.size() ? units - blocks_[next].unitsBefore : 0;
-    for (std::size_t block = next; block < blocks_.size(); ++block) {
-        blocks_[block].start = moved(block);
-        blocks_[block].unitsBefore += unitChange;
-    }
-    total_ = lined ? total_ + unitChange : units;
-    blocks_.erase(blocks_.begin() + std::ptrdiff_t(std::min(first, blocks_.size())),
-                  blocks_.begin() + std::ptrdiff_t(next));
-    blocks_.insert(blocks_.begin() + std::ptrdiff_t(std::min(first, blocks_.size())), fresh.begin(), fresh.end());
-    measuredRevision_ = buffer_.revision();
+    const std::int64_t oldTotal = index_.total();
+    // The character before the change may now pair with what came in (a
+    // lead byte and a second byte): one byte before it is decoded again.
+    index_.edited(from, removed, inserted, 1, blockBytes_,
+                  [this](std::size_t start, std::size_t wanted) { return measureBlock(start, wanted); });
 
-    // The units after the edit are those after it before: the total tells
-    // how many went.
+    // The units after the change are those after it before: the total
+    // tells how many went.
     const std::int64_t changedAt = unitAt(from);
     const std::int64_t insertedUnits = unitAt(from + inserted) - changedAt;
-    return Change{changedAt, oldTotal - total_ + insertedUnits, insertedUnits};
+    lastChange_ = Change{changedAt, oldTotal - index_.total() + insertedUnits, insertedUnits};
 }
 
 }  // namespace nobr

@@ -5,9 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
-#include "text/code_page.h"
+#include "memo/block_index.h"
 
 namespace nobr {
 
@@ -20,7 +19,9 @@ class TextBuffer;
 // page. The text is measured once in blocks of a few KiB, each with how many
 // units come before it, so that turning an offset one way or the other
 // decodes a single block, and an edit decodes again only the blocks it
-// touched. Nothing is measured until a reader first asks.
+// touched. Nothing is measured until a reader first asks; from then on the
+// box tells every change of its bytes, a new code page as a change of the
+// whole text.
 class CharacterOffsets {
 public:
     // A block's nominal size: small enough that decoding one for each
@@ -64,33 +65,29 @@ public:
         std::int64_t removed;
         std::int64_t inserted;
     };
-    // Brings the blocks up to date after [from, from + removed) of the bytes
-    // became `inserted` bytes: decodes again from the block before the edit
-    // up to where the old blocks line up again. Nothing while nothing was
-    // measured (the change in units is then unknown).
-    std::optional<Change> edited(std::size_t from, std::size_t removed, std::size_t inserted);
+    // Keeps the blocks in step after [from, from + removed) of the bytes
+    // became `inserted` bytes: decodes again from the block before the
+    // change up to where the old blocks line up again. Nothing while nothing
+    // was measured. Never fails: when memory runs out, what was measured is
+    // dropped, to be measured again at the next question.
+    void textChanged(std::size_t from, std::size_t removed, std::size_t inserted);
+    // The latest change in units, when the blocks were measured before it
+    // and kept in step with it.
+    const std::optional<Change>& lastChange() const { return lastChange_; }
     // Drops what was measured; the next question measures again.
-    void forget() { measured_ = false; }
+    void forget() {
+        measured_ = false;
+        lastChange_.reset();
+    }
     bool measured() const { return measured_; }
-    // Whether what was measured is the text as it is now: false between a
-    // change of the bytes and the edited() that follows it.
-    bool upToDate() const;
 
 private:
-    struct Block {
-        std::size_t start;         // byte offset of its first byte
-        std::int64_t unitsBefore;  // units in the blocks before it
-    };
-    struct Cut {
-        std::size_t end;
-        std::int64_t units;
-        bool onOldStart;
-    };
+    using Index = BlockIndex<std::int64_t>;  // units before each block
 
     void ensureMeasured();
-    Cut cutBlock(std::size_t from, std::size_t oldStart) const;
-    std::size_t blockHolding(std::size_t offset) const;
-    std::size_t blockEnd(std::size_t block) const;
+    void edited(std::size_t from, std::size_t removed, std::size_t inserted);
+    Index::Measured measureBlock(std::size_t from, std::size_t wanted) const;
+    std::size_t blockHolding(std::size_t offset) const { return index_.blockHolding(offset); }
     std::size_t decodingEnd(std::size_t from, std::size_t last) const;
 
     const TextBuffer& buffer_;
@@ -98,11 +95,8 @@ private:
     std::size_t blockBytes_;
     std::int64_t longestAnswer_ = kLongestAnswer;
     bool measured_ = false;
-    CodePage measuredPage_;
-    std::uint64_t measuredRevision_ = 0;
-    std::size_t size_ = 0;  // bytes the blocks cover
-    std::int64_t total_ = 0;
-    std::vector<Block> blocks_;
+    Index index_;
+    std::optional<Change> lastChange_;
 };
 
 }  // namespace nobr

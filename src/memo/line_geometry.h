@@ -4,7 +4,8 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "memo/block_index.h"
 
 namespace nobr {
 
@@ -45,31 +46,18 @@ public:
     void textChanged(std::size_t from, std::size_t removed, std::size_t inserted);
 
 private:
-    // The segments of a long line: segment k spans [start[k], start[k + 1])
-    // of the line and ends at x[k + 1]; start[0] = 0, x[0] = 0, and the last
-    // entries are the line's length and width.
-    struct Table {
-        std::vector<std::size_t> start;
-        std::vector<double> x;
-        std::size_t length() const { return start.back(); }
-    };
-    // What an earlier table of the same line still tells after a change.
-    struct Reuse {
-        const Table* head = nullptr;  // same start: its boundaries up to headLimit hold
-        std::size_t headLimit = 0;
-        const Table* tail = nullptr;  // same end: its boundaries from tailFrom hold, moved by shift
-        std::size_t tailStart = 0;    // where the tail's line started before the change
-        std::size_t tailFrom = 0;
-        std::ptrdiff_t shift = 0;
-        std::size_t changeEnd = 0;  // the changed bytes end here, after the change
-    };
+    // The segments of a long line, by offsets from its start, with the x
+    // each begins at; the total is the line's width.
+    using Table = BlockIndex<double>;
 
     struct Piece {
         std::size_t start, end;
     };
     Piece pieceAt(std::size_t piece) const;
     const Table* tableFor(Piece piece);
-    Table measure(Piece piece, const Reuse& reuse);
+    // Measures the segments of `piece`, reusing what `reuse` tells (offsets
+    // from the start of the piece).
+    Table measure(Piece piece, const Table::Reuse& reuse);
     // The bytes [from, to) of the text, kept in a reused window.
     std::string_view read(std::size_t from, std::size_t to);
     // Walks the characters of [from, to) from x, stopping at the last

@@ -22,6 +22,7 @@
 #include "ui/file_name.h"
 #include "memo/caret_moves.h"
 #include "memo/char_advances.h"
+#include "memo/character_offsets.h"
 #include "memo/context_menu.h"
 #include "ui/command_failure.h"
 #include "memo/input_method.h"
@@ -55,7 +56,8 @@ constexpr std::size_t kCopyWindow = std::size_t{1} << 20;
 
 }  // namespace
 
-TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
+TMemo::TMemo(QWidget* parent)
+    : QAbstractScrollArea(parent), readerOffsets_(std::make_unique<CharacterOffsets>(buffer_, codec_)) {
     // As Qt's own text boxes: an I-beam over a Base-coloured viewport, the
     // focus by Tab or click, input methods welcome, drops taken.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -321,6 +323,10 @@ void TMemo::commandChanged(std::size_t from, std::size_t removed, std::size_t in
 }
 
 void TMemo::changed(std::size_t from, std::size_t removed, std::size_t inserted) {
+    // The measures of the text hear of each change before anything reads
+    // them: the reader's offsets first, as they never fail (they forget
+    // instead), so that they hear it even when the geometry runs out of memory.
+    readerOffsets_->textChanged(from, removed, inserted);
     geometry_->textChanged(from, removed, inserted);
     renderer_->textChanged(from, removed, inserted);
     goalX_.reset();

@@ -22,6 +22,7 @@ class QDrag;
 namespace nobr {
 
 class CharAdvances;
+class CharacterOffsets;
 class LineGeometry;
 struct MemoKey;
 struct PageView;
@@ -91,6 +92,9 @@ public:
 
     // ---- The model, read-only, for the input method and accessibility code.
     const TextBuffer& buffer() const { return buffer_; }
+    // Where a screen reader's characters lie among the bytes: measured when
+    // a reader first asks, kept in step with every change by the box.
+    CharacterOffsets& readerOffsets() { return *readerOffsets_; }
 
     // ---- The user's side: caret and selection as byte offsets (each moved
     // back to the start of a character), undoable edits.
@@ -193,6 +197,7 @@ private:
     EditHistory history_;
     std::unique_ptr<CharAdvances> advances_;
     std::unique_ptr<LineGeometry> geometry_;
+    std::unique_ptr<CharacterOffsets> readerOffsets_;
     std::unique_ptr<MemoRenderer> renderer_;
     MemoView view_;
     // The x the caret keeps while it goes up and down lines.
