@@ -165,7 +165,8 @@ void CharacterOffsets::edited(std::size_t from, std::size_t removed, std::size_t
     }
     const std::int64_t oldTotal = index_.total();
     // The character before the change may now pair with what came in (a
-    // lead byte and a second byte): one byte before it is decoded again.
+    // lead byte and a second byte): the block that holds the byte before
+    // it is decoded again.
     index_.edited(from, removed, inserted, 1, blockBytes_,
                   [this](std::size_t start, std::size_t wanted) { return measureBlock(start, wanted); });
 
