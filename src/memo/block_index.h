@@ -73,9 +73,10 @@ public:
     // head or tail, the whole text is measured. `measure(from, wanted)`
     // measures the block that begins at `from` (a boundary), which would
     // best end at `wanted` (a boundary of the tail to line up with, or
-    // `blockBytes` on), and returns where it does end: at `wanted` when a
-    // block may end there, else where the caller prefers after `from`, at
-    // most the end of the text. A failure (memory) leaves the index as it was.
+    // `blockBytes` on), and returns where it does end: a place after `from`
+    // where a block may end, at most the end of the text. The tail is
+    // reused only when that is the boundary aimed at. A failure (memory)
+    // leaves the index as it was.
     template <typename Measure>
     void remeasure(std::size_t size, const Reuse& reuse, std::size_t blockBytes, Measure&& measure);
 
