@@ -325,6 +325,10 @@ void TMemo::deleteToLineEnd() {
 
 void TMemo::commandChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
     history_.clear();
+    // A command may bring in the whole text, a line at a time: what the
+    // input method's count measured is let go rather than kept in step, and
+    // measured again if it asks again.
+    wholeTextUnits_.forget();
     if (preedit_) {
         preedit_.reset();
         QGuiApplication::inputMethod()->reset();

@@ -224,7 +224,8 @@ private:
     Measure<MemoRenderer> renderer_;
     // Where the characters an input method counts in the whole text lie:
     // UTF-16 units, each CR LF one, as in Qt's own text boxes. Measured when
-    // an input method first asks for the caret's position in the whole text.
+    // an input method first asks for the caret's position in the whole text,
+    // then kept in step with the user's edits.
     CharacterOffsets wholeTextUnits_{buffer_, codec_};
     MemoView view_;
     // The x the caret keeps while it goes up and down lines.
