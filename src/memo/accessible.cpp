@@ -1,5 +1,7 @@
 #include "memo/accessible.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <climits>
 #include <new>
@@ -7,7 +9,8 @@
 
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
-#include "memo/memo.h"
+#include "ui/byte_codec.h"
+#include "memo/memo_interface.h"
 #include "memo/reader_pieces.h"
 
 namespace nobr {
@@ -29,42 +32,16 @@ QString readerText(const ByteCodec& codec, std::string_view bytes) {
     return codec.toText(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-// The viewport the box draws in hands its focus on to the box, so that Qt
-// would say it has the focus as well: a nameless thing a reader would hear
-// of beside the box. It never claims the focus.
-class MemoViewportAccessible : public QAccessibleWidget {
-public:
-    explicit MemoViewportAccessible(QWidget* viewport) : QAccessibleWidget(viewport, QAccessible::Client) {}
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.focusable = false;
-        state.focused = false;
-        return state;
-    }
-};
-
-QAccessibleInterface* memoAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String(TMemo::staticMetaObject.className())) {
-        auto* memo = qobject_cast<TMemo*>(object);
-        return memo ? new MemoAccessible(memo) : nullptr;
-    }
-    const auto* memo = qobject_cast<const TMemo*>(object->parent());
-    if (memo && object == memo->viewport()) return new MemoViewportAccessible(memo->viewport());
-    return nullptr;
-}
-
 }  // namespace
 
-void installMemoAccessibility() { QAccessible::installFactory(memoAccessibleFactory); }
-
-MemoAccessible::MemoAccessible(TMemo* memo)
-    : QAccessibleWidget(memo, QAccessible::EditableText), offsets_(memo->readerOffsets()) {
-    editedConnection_ = QObject::connect(memo, &TMemo::textEdited, memo,
-                                         [this](std::size_t from, std::size_t removed, std::size_t inserted) {
-                                             act([&] { textEdited(from, removed, inserted); });
-                                         });
-    caretConnection_ = QObject::connect(memo, &TMemo::caretMoved, memo, [this] { act([this] { caretMoved(); }); });
-    const TextBuffer& buffer = memo->buffer();
+MemoAccessible::MemoAccessible(MemoInterface& memo)
+    : QAccessibleWidget(memo.widget(), QAccessible::EditableText), memo_(&memo), offsets_(memo.readerOffsets()) {
+    editedConnection_ =
+        memo.onTextEdited(memo.widget(), [this](std::size_t from, std::size_t removed, std::size_t inserted) {
+            act([&] { textEdited(from, removed, inserted); });
+        });
+    caretConnection_ = memo.onCaretMoved(memo.widget(), [this] { act([this] { caretMoved(); }); });
+    const TextBuffer& buffer = memo.buffer();
     announcedSelectionStart_ = buffer.selectionStart();
     announcedSelectionEnd_ = buffer.selectionEnd();
     keepBytesAroundCaret();
@@ -74,8 +51,6 @@ MemoAccessible::~MemoAccessible() {
     QObject::disconnect(editedConnection_);
     QObject::disconnect(caretConnection_);
 }
-
-TMemo* MemoAccessible::memo() const { return static_cast<TMemo*>(widget()); }
 
 template <typename Answer, typename Question>
 Answer MemoAccessible::answer(Answer unanswered, Question question) const {
@@ -159,13 +134,14 @@ void MemoAccessible::announceChange(const CharacterOffsets::Change& change, cons
         // it, as in Qt's own text boxes.
         const qsizetype announced = qsizetype(std::min(change.removed, kLongestAnnounced));
         const bool exact = removed && removed->size() == change.removed;
-        QAccessibleTextRemoveEvent removal(memo(), toInt(change.at),
+        QAccessibleTextRemoveEvent removal(widget(), toInt(change.at),
                                            exact ? removed->left(announced) : QString(announced, u' '));
         QAccessible::updateAccessibility(&removal);
     }
     if (change.inserted > 0) {
         const std::int64_t announced = std::min(change.inserted, kLongestAnnounced);
-        QAccessibleTextInsertEvent insertion(memo(), toInt(change.at), offsets_.text(change.at, change.at + announced));
+        QAccessibleTextInsertEvent insertion(widget(), toInt(change.at),
+                                             offsets_.text(change.at, change.at + announced));
         QAccessible::updateAccessibility(&insertion);
     }
 }
@@ -195,7 +171,7 @@ void MemoAccessible::announceCaret() {
     keepBytesAroundCaret();
     const TextBuffer& buffer = memo()->buffer();
     const int caret = toInt(offsets_.unitAt(buffer.caret()));
-    QAccessibleTextCursorEvent moved(memo(), caret);
+    QAccessibleTextCursorEvent moved(widget(), caret);
     QAccessible::updateAccessibility(&moved);
 
     const std::size_t start = buffer.selectionStart();
@@ -204,7 +180,7 @@ void MemoAccessible::announceCaret() {
     if ((start == end && wasEmpty) || (start == announcedSelectionStart_ && end == announcedSelectionEnd_)) return;
     announcedSelectionStart_ = start;
     announcedSelectionEnd_ = end;
-    QAccessibleTextSelectionEvent selected(memo(), toInt(offsets_.unitAt(start)), toInt(offsets_.unitAt(end)));
+    QAccessibleTextSelectionEvent selected(widget(), toInt(offsets_.unitAt(start)), toInt(offsets_.unitAt(end)));
     selected.setCursorPosition(caret);
     QAccessible::updateAccessibility(&selected);
 }
@@ -297,13 +273,13 @@ QRect MemoAccessible::characterRect(int offset) const {
     if (offset < 0 || offset >= characterCount()) return {};
     return answer(QRect(), [&] {
         const QRect inViewport = memo()->characterRect(byteAt(offset));
-        return QRect(memo()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
+        return QRect(memo()->textArea()->mapToGlobal(inViewport.topLeft()), inViewport.size());
     });
 }
 
 int MemoAccessible::offsetAtPoint(const QPoint& point) const {
-    const QPoint inViewport = memo()->viewport()->mapFromGlobal(point);
-    if (!memo()->viewport()->rect().contains(inViewport)) return -1;
+    const QPoint inViewport = memo()->textArea()->mapFromGlobal(point);
+    if (!memo()->textArea()->rect().contains(inViewport)) return -1;
     return answer(-1, [&] {
         // The box finds the nearest boundary, as a click wants; a reader
         // wants the character under the point, which may be the one before it.
@@ -351,11 +327,11 @@ void MemoAccessible::replaceText(int startOffset, int endOffset, const QString& 
 void MemoAccessible::queueEdit(int startOffset, int endOffset, const QString& text) {
     const std::size_t from = byteAt(std::min(startOffset, endOffset));
     const std::size_t to = byteAt(std::max(startOffset, endOffset));
-    TMemo* box = memo();
+    MemoInterface* box = memo();
     // Line breaks of the reader's text become the box's CR LF, as a paste's do.
     std::string bytes = box->codec().fromUserText(text);
     QMetaObject::invokeMethod(
-        box, [box, from, to, bytes = std::move(bytes)] { box->editByUser(from, to - from, bytes); },
+        box->widget(), [box, from, to, bytes = std::move(bytes)] { box->editByUser(from, to - from, bytes); },
         Qt::QueuedConnection);
 }
 

@@ -12,7 +12,7 @@
 
 namespace nobr {
 
-class TMemo;
+class MemoInterface;
 
 // What screen readers see of the main text box: an editable, multi-line
 // text with its caret, selection, character positions and changes, read
@@ -24,7 +24,7 @@ class MemoAccessible : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
 public:
-    explicit MemoAccessible(TMemo* memo);
+    explicit MemoAccessible(MemoInterface& memo);
     ~MemoAccessible() override;
 
     void* interface_cast(QAccessible::InterfaceType type) override;
@@ -69,7 +69,7 @@ public:
     void setLongestAnswer(std::int64_t units) { offsets_.setLongestAnswer(units); }
 
 private:
-    TMemo* memo() const;
+    MemoInterface* memo() const { return memo_; }
     // A reader's question answered, or `unanswered` when memory runs out
     // while answering: the exception goes no further, into Qt's handling of
     // the reader's message, and the reader hears nothing rather than the
@@ -92,6 +92,9 @@ private:
     QString piece(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset,
                   int where) const;
 
+    // A reader's questions are const in Qt's interface; placing a character
+    // on the screen still asks the box, which measures as it goes.
+    MemoInterface* memo_;
     // The box's, measured on a reader's first question, then kept in step
     // by the box with every change of its bytes.
     CharacterOffsets& offsets_;
@@ -105,8 +108,5 @@ private:
     QMetaObject::Connection editedConnection_;
     QMetaObject::Connection caretConnection_;
 };
-
-// Lets screen readers find MemoAccessible for every text box.
-void installMemoAccessibility();
 
 }  // namespace nobr

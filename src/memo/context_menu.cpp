@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "text/text_buffer.h"
-#include "memo/memo.h"
 #include "ui/command_failure.h"
+#include "memo/memo_interface.h"
 
 namespace nobr {
 namespace {
@@ -27,8 +27,10 @@ QString entryText(const char* text, std::optional<QKeySequence::StandardKey> key
 }
 
 template <class Action>
-void addEntry(QMenu* menu, TMemo& memo, const QString& text, const char* name, bool enabled, Action action) {
-    QAction* entry = menu->addAction(text, &memo, [&memo, action] { runCommandInEvent(&memo, [&] { action(memo); }); });
+void addEntry(QMenu* menu, MemoInterface& memo, const QString& text, const char* name, bool enabled, Action action) {
+    QAction* entry = menu->addAction(text, memo.widget(), [&memo, action] {
+        runCommandInEvent(memo.widget(), [&] { action(memo); });
+    });
     // Named, and with the icon of the desktop's theme, as in Qt's text boxes.
     const QString objectName = QString::fromLatin1(name);
     entry->setObjectName(objectName);
@@ -38,28 +40,29 @@ void addEntry(QMenu* menu, TMemo& memo, const QString& text, const char* name, b
 
 }  // namespace
 
-QMenu* createMemoContextMenu(TMemo& memo, QWidget* parent) {
+QMenu* createMemoContextMenu(MemoInterface& memo, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const bool selected = memo.buffer().hasSelection();
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     addEntry(menu, memo, entryText("&Undo", QKeySequence::Undo), "edit-undo", memo.canUndo(),
-             [](TMemo& m) { m.undo(); });
+             [](MemoInterface& m) { m.undo(); });
     addEntry(menu, memo, entryText("&Redo", QKeySequence::Redo), "edit-redo", memo.canRedo(),
-             [](TMemo& m) { m.redo(); });
+             [](MemoInterface& m) { m.redo(); });
     menu->addSeparator();
-    addEntry(menu, memo, entryText("Cu&t", QKeySequence::Cut), "edit-cut", selected, [](TMemo& m) { m.cut(); });
-    addEntry(menu, memo, entryText("&Copy", QKeySequence::Copy), "edit-copy", selected, [](TMemo& m) { m.copy(); });
+    addEntry(menu, memo, entryText("Cu&t", QKeySequence::Cut), "edit-cut", selected, [](MemoInterface& m) { m.cut(); });
+    addEntry(menu, memo, entryText("&Copy", QKeySequence::Copy), "edit-copy", selected,
+             [](MemoInterface& m) { m.copy(); });
     addEntry(menu, memo, entryText("&Paste", QKeySequence::Paste), "edit-paste", clipboard && clipboard->hasText(),
-             [](TMemo& m) { m.paste(); });
+             [](MemoInterface& m) { m.paste(); });
     // A spreadsheet's or a web page's table as its HTML, not as the
     // tab-separated text that the paste command takes. The window does it,
     // as a command of its own once the menu is closed.
     addEntry(menu, memo, QString::fromUtf8("貼上表格的 HTML(&H)"), "edit-paste-html", clipboard && clipboard->hasHtml(),
-             [](TMemo& m) { emit m.htmlPasteChosen(); });
-    addEntry(menu, memo, entryText("Delete"), "edit-delete", selected, [](TMemo& m) { m.deleteSelection(); });
+             [](MemoInterface& m) { m.chooseHtmlPaste(); });
+    addEntry(menu, memo, entryText("Delete"), "edit-delete", selected, [](MemoInterface& m) { m.deleteSelection(); });
     menu->addSeparator();
     addEntry(menu, memo, entryText("Select All", QKeySequence::SelectAll), "select-all",
-             memo.buffer().byteCount() > 0, [](TMemo& m) { m.selectAll(); });
+             memo.buffer().byteCount() > 0, [](MemoInterface& m) { m.selectAll(); });
     return menu;
 }
 

@@ -76,8 +76,8 @@ QVariant answerInputMethodQuery(Qt::InputMethodQuery query, const TextBuffer& te
     case Qt::ImFont: return context.font;
     case Qt::ImHints: return int(context.hints);
     case Qt::ImMaximumTextLength: return QVariant();
-    case Qt::ImCursorPosition:
-    case Qt::ImAbsolutePosition: return int(surroundingText(text, codec).unitOf(text.caret()));
+    case Qt::ImCursorPosition: return int(surroundingText(text, codec).unitOf(text.caret()));
+    case Qt::ImAbsolutePosition: return context.caretInWholeText ? QVariant(*context.caretInWholeText) : QVariant();
     case Qt::ImAnchorPosition: return int(surroundingText(text, codec).unitOf(text.anchor()));
     case Qt::ImSurroundingText: return surroundingText(text, codec).decoded.text;
     case Qt::ImTextBeforeCursor: {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ui/byte_codec.h"
-#include "memo/line_slice.h"
+#include "memo/preedit.h"
 
 namespace nobr {
 
@@ -43,9 +43,12 @@ struct InputMethodChange {
 InputMethodChange readInputMethodEvent(const QInputMethodEvent& event, const TextBuffer& text,
                                        const ByteCodec& codec);
 
-// What the box answers of itself besides its text.
+// What the box answers of itself besides the text around the caret.
 struct InputMethodContext {
     QRectF cursorRectangle, anchorRectangle;  // in the box's coordinates
+    // The caret's position in the whole text, in UTF-16 units with each CR LF
+    // one (a paragraph break of Qt's text boxes); none when not measured.
+    std::optional<int> caretInWholeText;
     QFont font;
     Qt::InputMethodHints hints;
 };

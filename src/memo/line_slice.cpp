@@ -9,6 +9,7 @@
 #include "text/text_buffer.h"
 #include "ui/byte_codec.h"
 #include "memo/char_advances.h"
+#include "memo/preedit.h"
 
 namespace nobr {
 namespace {

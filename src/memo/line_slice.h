@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QList>
 #include <QPointF>
 #include <QString>
 #include <QTextLayout>
@@ -21,16 +20,7 @@ namespace nobr {
 class ByteCodec;
 class CharAdvances;
 class TextBuffer;
-
-// Text an input method is composing at the caret: drawn inline, not yet in
-// the bytes.
-struct Preedit {
-    std::size_t offset = 0;  // the caret it stands at
-    QString text;
-    QList<QTextLayout::FormatRange> formats;  // underlines and the like, from the input method
-    int cursor = 0;                           // the composing cursor, in units of `text`
-    bool cursorVisible = true;
-};
+struct Preedit;
 
 // Which way a line runs: left to right from x = 0, or right to left from
 // x = width, its first character at the right.

@@ -12,7 +12,9 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <new>
 
 #include "text/characters.h"
 #include "text/line_breaks.h"
@@ -30,7 +32,9 @@
 #include "memo/line_geometry.h"
 #include "memo/mouse_selection.h"
 #include "memo/page_moves.h"
+#include "memo/preedit.h"
 #include "memo/primary_selection.h"
+#include "memo/renderer.h"
 #include "memo/x11_clipboard_reader.h"
 
 namespace nobr {
@@ -88,8 +92,8 @@ void TMemo::setCodePage(const CodePage& page) {
 }
 
 void TMemo::rebuildMeasures() {
-    renderer_.reset();
-    geometry_.reset();
+    renderer_ = nullptr;
+    geometry_ = nullptr;
     advances_ = std::make_unique<CharAdvances>(font(), codec_);
     geometry_ = std::make_unique<LineGeometry>(buffer_, *advances_);
     renderer_ = std::make_unique<MemoRenderer>(buffer_, codec_, *advances_, *geometry_);
@@ -203,12 +207,20 @@ void TMemo::editByUser(std::size_t from, std::size_t length, std::string_view by
     edit(from, length, bytes, EditKind::Typing);
 }
 
-QRect TMemo::characterRect(std::size_t offset) const {
-    const Preedit* preedit = preedit_ && preedit_->offset == offset ? &*preedit_ : nullptr;
+QRect TMemo::characterRect(std::size_t offset) {
+    const Preedit* preedit = preedit_ && preedit_->offset == offset ? preedit_.get() : nullptr;
     return renderer_->characterRect(offset, view_, preedit).toAlignedRect();
 }
 
-std::size_t TMemo::offsetAt(QPoint viewportPosition) const { return renderer_->offsetAt(viewportPosition, view_); }
+std::size_t TMemo::offsetAt(QPoint viewportPosition) { return renderer_->offsetAt(viewportPosition, view_); }
+
+QMetaObject::Connection TMemo::onTextEdited(QObject* context, EditHeard heard) {
+    return connect(this, &TMemo::textEdited, context, std::move(heard));
+}
+
+QMetaObject::Connection TMemo::onCaretMoved(QObject* context, std::function<void()> heard) {
+    return connect(this, &TMemo::caretMoved, context, std::move(heard));
+}
 
 void TMemo::undo() {
     do {
@@ -360,7 +372,7 @@ void TMemo::followCaret() {
     for (int look = 0; look < 2; ++look) {
         MemoView moved = view_;
         moved.topPiece = top;
-        const double x = renderer_->xOf(caret, moved, preedit_ ? &*preedit_ : nullptr);
+        const double x = renderer_->xOf(caret, moved, preedit_.get());
         const double drawnAt = margin + x - view_.scrollX;
         double scrollX = view_.scrollX;
         if (drawnAt < 0 || drawnAt > view_.size.width() - 1) {
@@ -397,7 +409,7 @@ MemoMarks TMemo::marks() const {
     const bool focused = hasFocus();
     marks.showSelection = focused || !hideSelection_;
     marks.showCaret = focused && caretOn_ && isEnabled();
-    marks.preedit = preedit_ ? &*preedit_ : nullptr;
+    marks.preedit = preedit_.get();
     marks.dropCaret = dropCaret_;
     marks.colours = !isEnabled() ? QPalette::Disabled : focused && isActiveWindow() ? QPalette::Active : QPalette::Inactive;
     return marks;
@@ -490,6 +502,10 @@ void TMemo::runKey(const MemoKey& key, const QKeyEvent& event) {
 // ---- Events
 
 bool TMemo::event(QEvent* event) {
+    if (event->type() == QEvent::InputMethodQuery) {
+        answerInputMethod(*static_cast<QInputMethodQueryEvent*>(event));
+        return true;
+    }
     // Keys the box uses are its own, before any shortcut of the window.
     if (event->type() == QEvent::ShortcutOverride) {
         if (memoKeyFor(*static_cast<QKeyEvent*>(event)).command != MemoKeyCommand::None) {
@@ -536,26 +552,42 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
             preedit_.reset();
         } else {
             change.preedit.offset = buffer_.caret();
-            preedit_ = std::move(change.preedit);
+            preedit_ = std::make_unique<Preedit>(std::move(change.preedit));
         }
         caretChanged(Follow::Caret);
     });
 }
 
-QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
+void TMemo::answerInputMethod(QInputMethodQueryEvent& query) {
+    const Qt::InputMethodQueries asked = query.queries();
     const QPointF shift = viewport()->pos();
     InputMethodContext context;
-    if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) {
-        QRectF caret = renderer_->characterRect(buffer_.caret(), view_, preedit_ ? &*preedit_ : nullptr);
+    if (asked & (Qt::ImCursorRectangle | Qt::ImAnchorRectangle)) {
+        QRectF caret = renderer_->characterRect(buffer_.caret(), view_, preedit_.get());
         caret.setWidth(1);
         context.cursorRectangle = caret.translated(shift);
         QRectF anchor = renderer_->characterRect(buffer_.anchor(), view_);
         anchor.setWidth(1);
         context.anchorRectangle = anchor.translated(shift);
     }
+    if (asked & Qt::ImAbsolutePosition) {
+        // Measured once, then kept in step with each edit. Asked from inside
+        // Qt's handling of the input method: with no memory to measure, the
+        // question goes unanswered rather than thrown through Qt's code.
+        try {
+            const std::int64_t units = readerOffsets_->unitAt(buffer_.caret());
+            context.caretInWholeText = int(std::min<std::int64_t>(units, INT_MAX));
+        } catch (const std::bad_alloc&) {
+            readerOffsets_->forget();
+        }
+    }
     context.font = font();
     context.hints = inputMethodHints();
-    return answerInputMethodQuery(query, buffer_, codec_, context);
+    for (int bit = 0; bit < 32; ++bit) {
+        const auto one = Qt::InputMethodQuery(1u << bit);
+        if (asked.testFlag(one)) query.setValue(one, answerInputMethodQuery(one, buffer_, codec_, context));
+    }
+    query.accept();
 }
 
 void TMemo::mousePressEvent(QMouseEvent* event) {
@@ -643,7 +675,7 @@ void TMemo::autoScrollStep() {
     if (dropCaret_) dropCaret_ = renderer_->offsetAt(dragPoint_, view_);
 }
 
-double TMemo::widestShown(std::size_t topPiece) const {
+double TMemo::widestShown(std::size_t topPiece) {
     double widest = 0;
     const std::size_t shown = renderer_->linesShown(view_) + 1;
     for (std::size_t piece = topPiece; piece < std::min(buffer_.pieceCount(), topPiece + shown); ++piece)
@@ -651,7 +683,7 @@ double TMemo::widestShown(std::size_t topPiece) const {
     return widest;
 }
 
-double TMemo::roomAcross() const {
+double TMemo::roomAcross() {
     return std::max(0.0, widestShown(view_.topPiece) - (view_.size.width() - 2 * MemoRenderer::kMargin - 1));
 }
 
@@ -786,16 +818,16 @@ void TMemo::dropEvent(QDropEvent* event) {
 void TMemo::dragSelection() {
     // Dragged out, it is the selection as copy puts it on the clipboard.
     dragFrom_.reset();
-    auto data = std::make_unique<QMimeData>();
+    auto offer = std::make_unique<QMimeData>();
     bool ready = false;
     runCommandInEvent(this, [&] {
         buffer_.requireRoomFor(buffer_.selection().length, MemoryUse::Copy);
-        data->setText(selectionAsText());
+        offer->setText(selectionAsText());
         ready = true;
     });
     if (!ready) return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(data.release());
+    drag->setMimeData(offer.release());
     draggingSelection_ = true;
     droppedHere_ = false;
     const Qt::DropAction action = runDrag(*drag);

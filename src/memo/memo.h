@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <cstddef>
+#include <experimental/propagate_const>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,18 +15,23 @@
 #include "text/edit_history.h"
 #include "text/text_buffer.h"
 #include "ui/byte_codec.h"
-#include "memo/line_slice.h"
-#include "memo/renderer.h"
+#include "memo/character_offsets.h"
+#include "memo/memo_interface.h"
+#include "memo/memo_view.h"
 
 class QDrag;
+class QInputMethodQueryEvent;
 
 namespace nobr {
 
 class CharAdvances;
 class CharacterOffsets;
 class LineGeometry;
+class MemoRenderer;
 struct MemoKey;
+struct MemoMarks;
 struct PageView;
+struct Preedit;
 
 // The main text box: a text view of our own over the core's TextBuffer. Its
 // text is the buffer's bytes in the code page with CR LF breaks, its caret
@@ -38,7 +44,7 @@ struct PageView;
 //
 // It behaves as the platform's multi-line text boxes do with word wrap off,
 // no scroll bars, Enter typing a line break and Tab moving the focus.
-class TMemo : public QAbstractScrollArea {
+class TMemo : public QAbstractScrollArea, public MemoInterface {
     Q_OBJECT
     // Whether the selection disappears while the box does not have the focus.
     Q_PROPERTY(bool hideSelection READ hideSelection WRITE setHideSelection)
@@ -48,7 +54,7 @@ public:
     ~TMemo() override;
 
     void setCodePage(const CodePage& page);
-    const ByteCodec& codec() const { return codec_; }
+    const ByteCodec& codec() const override { return codec_; }
 
     // ---- The commands' operations, with the core's results. A command's
     // change clears the undo history of the user's edits.
@@ -64,7 +70,7 @@ public:
     // how a command puts in place a text it has built in full.
     void takeText(std::string text);
     std::string wholeText() const { return buffer_.wholeText(); }
-    void selectAll();
+    void selectAll() override;
     // Puts the bytes in place of the selection as they are, lone CR and LF
     // included (drawn as marks of their own). Throws MemoCapacityError,
     // changing nothing, when they would not fit.
@@ -91,33 +97,40 @@ public:
     void setHideSelection(bool hide);
 
     // ---- The model, read-only, for the input method and accessibility code.
-    const TextBuffer& buffer() const { return buffer_; }
-    // Where a screen reader's characters lie among the bytes: measured when
-    // a reader first asks, kept in step with every change by the box.
-    CharacterOffsets& readerOffsets() { return *readerOffsets_; }
+    const TextBuffer& buffer() const override { return buffer_; }
+    // Where the characters a screen reader or an input method counts lie
+    // among the bytes: measured when first asked, kept in step by the box
+    // with every change.
+    CharacterOffsets& readerOffsets() override { return *readerOffsets_; }
 
     // ---- The user's side: caret and selection as byte offsets (each moved
     // back to the start of a character), undoable edits.
-    void setCaret(std::size_t anchor, std::size_t caret);  // scrolls it into view
-    void editByUser(std::size_t from, std::size_t length, std::string_view bytes);  // undoable, like typing
-    QRect characterRect(std::size_t offset) const;  // in the viewport's coordinates
-    std::size_t offsetAt(QPoint viewportPosition) const;  // nearest character boundary
-    bool canUndo() const { return history_.canUndo(); }
-    bool canRedo() const { return history_.canRedo(); }
-    void undo();
-    void redo();
-    void cut();
-    void copy();
+    void setCaret(std::size_t anchor, std::size_t caret) override;  // scrolls it into view
+    void editByUser(std::size_t from, std::size_t length, std::string_view bytes) override;  // undoable, like typing
+    // Where a character is drawn and which place a point is at: measuring
+    // may learn character widths and lines, kept for the next question.
+    QRect characterRect(std::size_t offset) override;  // in the viewport's coordinates
+    std::size_t offsetAt(QPoint viewportPosition) override;  // nearest character boundary
+    bool canUndo() const override { return history_.canUndo(); }
+    bool canRedo() const override { return history_.canRedo(); }
+    void undo() override;
+    void redo() override;
+    void cut() override;
+    void copy() override;
     // The clipboard's text in place of the selection, its line breaks made
     // CR LF as the paste command makes them. Throws MemoCapacityError,
     // changing nothing, when it would not fit.
-    void paste();
-    void deleteSelection();
+    void paste() override;
+    void deleteSelection() override;
     // The first line shown and how far the view is scrolled across.
     const MemoView& view() const { return view_; }
-    // What an input method asks of the box: answered from a slice of text
-    // around the caret, with the caret's place on screen.
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // ---- What the box's helpers see of it besides (MemoInterface).
+    QWidget* widget() override { return this; }
+    QWidget* textArea() override { return viewport(); }
+    QMetaObject::Connection onTextEdited(QObject* context, EditHeard heard) override;
+    QMetaObject::Connection onCaretMoved(QObject* context, std::function<void()> heard) override;
+    void chooseHtmlPaste() override { emit htmlPasteChosen(); }
 
 signals:
     // One local file was dropped on the box; `path` is the bytes that name it.
@@ -132,6 +145,7 @@ signals:
     void caretMoved(std::size_t caret);
 
 protected:
+    // Also where an input method's questions arrive (QInputMethodQueryEvent).
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -158,6 +172,15 @@ protected:
 private:
     enum class Follow { Caret, Nothing };
 
+    // What an input method asks of the box: answered from a slice of text
+    // around the caret, with the caret's place on screen and its position in
+    // the whole text. Qt's own inputMethodQuery() is const, but placing the
+    // caret measures its line and counting its position measures the text,
+    // each kept for next time: so the box answers the query event instead.
+    void answerInputMethod(QInputMethodQueryEvent& query);
+    // Not answered here: asked of the box directly it would give QWidget's
+    // answers, so it is out of reach; ask as Qt does, by the query event.
+    using QAbstractScrollArea::inputMethodQuery;
     void runKey(const MemoKey& key, const QKeyEvent& event);
     void moveCaret(std::size_t to, bool extend, Follow follow = Follow::Caret);
     void moveVertically(std::ptrdiff_t lines, bool extend);
@@ -168,8 +191,8 @@ private:
     void selectTo(QPointF point);  // a drag of the mouse
     void autoScrollStep();
     // How far the view may scroll across: no further than the widest line shown needs.
-    double roomAcross() const;
-    double widestShown(std::size_t topPiece) const;
+    double roomAcross();
+    double widestShown(std::size_t topPiece);
     void dragSelection();
     void dropSelection(std::size_t at, bool copy);
     void pastePrimarySelection(QPointF point);  // a click of the middle button
@@ -195,17 +218,27 @@ private:
     ByteCodec codec_;
     TextBuffer buffer_;
     EditHistory history_;
-    std::unique_ptr<CharAdvances> advances_;
-    std::unique_ptr<LineGeometry> geometry_;
-    std::unique_ptr<CharacterOffsets> readerOffsets_;
-    std::unique_ptr<MemoRenderer> renderer_;
+    // What measures and draws the text. They learn widths, lines and
+    // directions as they are asked and keep them: asking them anything but
+    // their constants is a change, so a const function of the box cannot
+    // (propagate_const hands them out const from a const box).
+    template <class T>
+    using Measure = std::experimental::propagate_const<std::unique_ptr<T>>;
+    Measure<CharAdvances> advances_;
+    Measure<LineGeometry> geometry_;
+    // UTF-16 units, each CR LF one, as in Qt's own text boxes: what readers
+    // and input methods count.
+    Measure<CharacterOffsets> readerOffsets_;
+    Measure<MemoRenderer> renderer_;
     MemoView view_;
     // The x the caret keeps while it goes up and down lines.
     std::optional<double> goalX_;
     // The height on screen the caret keeps through page moves in a row, and
     // where the last one left it.
     std::optional<std::pair<std::size_t, double>> pageCaretY_;
-    std::optional<Preedit> preedit_;
+    // Held apart, so that what includes the box does not compile Qt's text
+    // layout, which the preedit's formats come from.
+    std::unique_ptr<Preedit> preedit_;
     bool hideSelection_ = false;
     bool caretOn_ = true;
     QBasicTimer blink_;

@@ -4,12 +4,14 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QWidget>
 
 #include <new>
 
 #include "text/memory_budget.h"
 #include "text/text_buffer.h"
-#include "memo/memo.h"
+#include "ui/byte_codec.h"
+#include "memo/memo_interface.h"
 
 namespace nobr {
 namespace {
@@ -18,8 +20,9 @@ const QString kPlainText = QStringLiteral("text/plain");
 
 class SelectionOffer : public QMimeData {
 public:
-    explicit SelectionOffer(const TMemo& memo)
-        : memo_(&memo),
+    explicit SelectionOffer(MemoInterface& memo)
+        : box_(memo.widget()),
+          memo_(&memo),
           revision_(memo.buffer().revision()),
           from_(memo.buffer().selectionStart()),
           to_(memo.buffer().selectionEnd()) {}
@@ -29,7 +32,7 @@ public:
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType) const override {
-        if (type != kPlainText || !memo_ || memo_->buffer().revision() != revision_) return QVariant();
+        if (type != kPlainText || !box_ || memo_->buffer().revision() != revision_) return QVariant();
         // Asked from inside Qt's handling of another program's request: a
         // selection there is no memory for is offered as nothing, rather
         // than thrown through Qt's own code.
@@ -43,16 +46,18 @@ protected:
     }
 
 private:
-    QPointer<const TMemo> memo_;
+    // The box may be gone by the time another program asks.
+    QPointer<const QWidget> box_;
+    const MemoInterface* memo_;
     std::uint64_t revision_;
     std::size_t from_, to_;
 };
 
 }  // namespace
 
-QMimeData* selectionOffer(const TMemo& memo) { return new SelectionOffer(memo); }
+QMimeData* selectionOffer(MemoInterface& memo) { return new SelectionOffer(memo); }
 
-void offerPrimarySelection(const TMemo& memo) {
+void offerPrimarySelection(MemoInterface& memo) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection() || !memo.buffer().hasSelection()) return;
     clipboard->setMimeData(selectionOffer(memo), QClipboard::Selection);

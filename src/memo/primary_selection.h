@@ -4,7 +4,7 @@ class QMimeData;
 
 namespace nobr {
 
-class TMemo;
+class MemoInterface;
 
 // The X11 primary selection: what the user selects in the box is offered to
 // other programs, pasted there with the middle mouse button. The text is
@@ -12,9 +12,9 @@ class TMemo;
 // a text of hundreds of megabytes costs nothing until then; once the text
 // has changed, the offer is empty. Nothing where the system has no primary
 // selection.
-void offerPrimarySelection(const TMemo& memo);
+void offerPrimarySelection(MemoInterface& memo);
 
 // What is offered: the box's selection as it is now, as plain text.
-QMimeData* selectionOffer(const TMemo& memo);
+QMimeData* selectionOffer(MemoInterface& memo);
 
 }  // namespace nobr

@@ -14,6 +14,7 @@
 #include "ui/byte_codec.h"
 #include "memo/char_advances.h"
 #include "memo/line_geometry.h"
+#include "memo/preedit.h"
 
 namespace nobr {
 namespace {

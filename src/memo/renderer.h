@@ -12,6 +12,7 @@
 
 #include "memo/line_directions.h"
 #include "memo/line_slice.h"
+#include "memo/memo_view.h"
 
 class QPainter;
 
@@ -21,15 +22,7 @@ class ByteCodec;
 class CharAdvances;
 class LineGeometry;
 class TextBuffer;
-
-// Which part of the text the viewport shows: lines from `topPiece` down,
-// scrolled `scrollX` pixels across. There are no scroll bars; the view
-// follows the caret.
-struct MemoView {
-    std::size_t topPiece = 0;
-    double scrollX = 0;
-    QSize size;  // the viewport's
-};
+struct Preedit;
 
 // What is drawn over the text besides it.
 struct MemoMarks {

@@ -7,7 +7,7 @@
 
 #include <exception>
 
-#include "memo/accessible.h"
+#include "memo/accessibility_factory.h"
 #include "ui/command_failure.h"
 
 namespace nobr {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QElapsedTimer>
@@ -262,6 +263,25 @@ void compare(const TMemo& memo, const Mirror& mirror) {
     require(memo.canRedo() == mirror.history.canRedo(), "whether there is something to redo");
     require(QGuiApplication::clipboard()->text() == mirror.clipboard, "clipboard");
     require(memo.view().topPiece < text.pieceCount(), "first line shown lies past the text");
+}
+
+// What an input method is told of the caret's position in the whole text:
+// the UTF-16 units of the mirror's text, decoded whole, whose characters
+// begin before the caret, each CR LF one, as in Qt's own text boxes. Asked
+// after every operation, so that the count the box keeps in step with its
+// edits is checked against one worked out afresh.
+void compareAbsolutePosition(TMemo& memo, const Mirror& mirror) {
+    const TextBuffer& text = mirror.text;
+    const ByteCodec::Slice decoded = mirror.codec.decodeSlice(text.wholeText());
+    const std::size_t caret = text.caret();
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < decoded.text.size() && decoded.byteOffset[std::size_t(i)] < caret; ++i) {
+        const bool lfOfCrLf = i > 0 && decoded.text[i] == u'\n' && decoded.text[i - 1] == u'\r';
+        if (!lfOfCrLf) ++units;
+    }
+    QInputMethodQueryEvent query(Qt::ImAbsolutePosition);
+    QCoreApplication::sendEvent(&memo, &query);
+    require(query.value(Qt::ImAbsolutePosition).toInt() == units, "caret's position in the whole text");
 }
 
 // A move the mirror does not work out itself (by lines, by words, by a
@@ -697,6 +717,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          QByteArray::fromStdString(memo.wholeText()).toHex(' ').constData(), memo.buffer().anchor(),
                          memo.buffer().caret());
         compare(memo, mirror);
+        compareAbsolutePosition(memo, mirror);
     }
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "memo/accessibility_factory.h"
 #include "memo/memo.h"
 #include "memo/reader_pieces.h"
 #include "ui/ui_test_support.h"

@@ -63,7 +63,7 @@ protected:
     std::size_t bytesBefore(int units) const {
         return QString::fromStdString(memo.wholeText()).left(units).toStdString().size();
     }
-    int memoCaretX() const { return memo.characterRect(memo.buffer().caret()).x(); }
+    int memoCaretX() { return memo.characterRect(memo.buffer().caret()).x(); }
     int plainCaretX() const { return plain.cursorRect().x(); }
 
     // Clicks both boxes at each x across the first line, each time in the

@@ -52,7 +52,7 @@ class MemoDrag : public testing::Test {
 protected:
     MemoDrag() { test::showActive(memo, QSize(300, 150)); }
 
-    QPoint at(std::size_t offset) const { return test::justRightOf(memo, offset); }
+    QPoint at(std::size_t offset) { return test::justRightOf(memo, offset); }
     QWidget* viewport() const { return memo.viewport(); }
 
     // Presses the mouse at `from` and moves it `by` with the button held.

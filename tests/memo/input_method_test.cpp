@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCharFormat>
 
@@ -42,6 +43,14 @@ void send(QWidget* target, const ImEvent& e) {
     QInputMethodEvent event(e.preedit, attributes);
     event.setCommitString(e.commit, e.replacementStart, e.replacementLength);
     QApplication::sendEvent(target, &event);
+}
+
+// Asks the box as Qt asks the widget that has the focus for an input
+// method: by a query event.
+QVariant asked(QWidget& box, Qt::InputMethodQuery query) {
+    QInputMethodQueryEvent event(query);
+    QApplication::sendEvent(&box, &event);
+    return event.value(query);
 }
 
 struct ImCase {
@@ -121,13 +130,13 @@ TEST_F(MemoInputMethod, ACommitUndoesAsOneStep) {
 TEST_F(MemoInputMethod, AnswersFromAroundTheCaret) {
     memo.replaceWholeText("x\r\na" + zhong + "bc");
     memo.setCaret(4, 7);  // from after "a" to after 中
-    EXPECT_EQ(memo.inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8("a中bc"));
-    EXPECT_EQ(memo.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
-    EXPECT_EQ(memo.inputMethodQuery(Qt::ImAnchorPosition).toInt(), 1);
-    EXPECT_EQ(memo.inputMethodQuery(Qt::ImCurrentSelection).toString(), QString::fromUtf8("中"));
-    EXPECT_EQ(memo.inputMethodQuery(Qt::ImFont).value<QFont>(), memo.font());
-    EXPECT_TRUE(memo.inputMethodQuery(Qt::ImEnabled).toBool());
-    EXPECT_TRUE(Qt::InputMethodHints(memo.inputMethodQuery(Qt::ImHints).toInt()) & Qt::ImhMultiLine);
+    EXPECT_EQ(asked(memo, Qt::ImSurroundingText).toString(), QString::fromUtf8("a中bc"));
+    EXPECT_EQ(asked(memo, Qt::ImCursorPosition).toInt(), 2);
+    EXPECT_EQ(asked(memo, Qt::ImAnchorPosition).toInt(), 1);
+    EXPECT_EQ(asked(memo, Qt::ImCurrentSelection).toString(), QString::fromUtf8("中"));
+    EXPECT_EQ(asked(memo, Qt::ImFont).value<QFont>(), memo.font());
+    EXPECT_TRUE(asked(memo, Qt::ImEnabled).toBool());
+    EXPECT_TRUE(Qt::InputMethodHints(asked(memo, Qt::ImHints).toInt()) & Qt::ImhMultiLine);
 }
 
 // The candidate window sits at the caret, wherever the view has scrolled.
@@ -135,7 +144,7 @@ TEST_F(MemoInputMethod, TheCursorRectangleIsTheCaret) {
     memo.replaceWholeText("first line\r\n" + std::string(5000, 'w') + "tail");
     const auto rectangleAt = [&](std::size_t caret) {
         memo.setCaret(caret, caret);
-        return memo.inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+        return asked(memo, Qt::ImCursorRectangle).toRectF();
     };
     const QPoint viewport = memo.viewport()->pos();
     const QRectF start = rectangleAt(0);
@@ -149,15 +158,107 @@ TEST_F(MemoInputMethod, TheCursorRectangleIsTheCaret) {
     // And the composing cursor moves it along the text being composed.
     const QRectF before = rectangleAt(5006);
     send(&memo, composing("ㄓㄨ"));
-    EXPECT_GT(memo.inputMethodQuery(Qt::ImCursorRectangle).toRectF().left(), before.left());
+    EXPECT_GT(asked(memo, Qt::ImCursorRectangle).toRectF().left(), before.left());
 }
 
 TEST_F(MemoInputMethod, TheSurroundingTextOfAVeryLongLineIsASlice) {
     memo.appendLine(std::string(1 << 20, 'a'));
     memo.setCaret(1 << 19, 1 << 19);
-    const QString around = memo.inputMethodQuery(Qt::ImSurroundingText).toString();
+    const QString around = asked(memo, Qt::ImSurroundingText).toString();
     EXPECT_LE(around.size(), 2048);
-    EXPECT_EQ(memo.inputMethodQuery(Qt::ImCursorPosition).toInt(), around.size() / 2);
+    EXPECT_EQ(asked(memo, Qt::ImCursorPosition).toInt(), around.size() / 2);
+}
+
+// ---- The caret's position in the whole text, which Qt's own text boxes
+// give as the caret's position in their document (QTextCursor::position()):
+// UTF-16 units, each line break one, never a place inside the slice of text
+// around the caret that the other answers come from.
+
+// What QPlainTextEdit answers with `before` + `after` in it and the caret
+// where Qt puts it at the end of `before` (the box's CR LF read as Qt reads a
+// pasted one: a paragraph break).
+int qtsAbsolutePosition(const ByteCodec& codec, const std::string& before, const std::string& after) {
+    QPlainTextEdit plain;
+    plain.setPlainText(codec.toText(before));
+    plain.moveCursor(QTextCursor::End);
+    const int caret = plain.textCursor().position();
+    plain.setPlainText(codec.toText(before + after));
+    QTextCursor cursor = plain.textCursor();
+    cursor.setPosition(caret);
+    plain.setTextCursor(cursor);
+    return plain.inputMethodQuery(Qt::ImAbsolutePosition).toInt();
+}
+
+struct AbsoluteCase {
+    const char* name;
+    const char* charset;
+    std::string before, after;  // the box's bytes on either side of the caret
+};
+
+class MemoAbsolutePosition : public testing::TestWithParam<AbsoluteCase> {
+protected:
+    MemoAbsolutePosition() { test::showActive(memo, QSize(300, 120)); }
+    // The box's answer beside Qt's, for the text and caret it holds now.
+    void expectQtsAnswer() {
+        const std::string text = memo.wholeText();
+        const std::size_t caret = memo.buffer().caret();
+        EXPECT_EQ(asked(memo, Qt::ImAbsolutePosition).toInt(),
+                  qtsAbsolutePosition(memo.codec(), text.substr(0, caret), text.substr(caret)));
+    }
+    TMemo memo;
+};
+
+TEST_P(MemoAbsolutePosition, IsWhereQtsBoxPutsItsCaret) {
+    const AbsoluteCase& c = GetParam();
+    memo.setCodePage(CodePage::fromCharset(c.charset));
+    memo.replaceWholeText(c.before + c.after);
+    memo.setCaret(c.before.size(), c.before.size());
+    expectQtsAnswer();
+}
+
+const std::string emoji = "\xF0\x9F\x98\x80";  // beyond the Basic Multilingual Plane: two units
+const std::string longRun(100000, 'a');        // far beyond the text around the caret
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MemoAbsolutePosition,
+    testing::Values(AbsoluteCase{"AtTheStart", "UTF-8", "", "abc"},
+                    AbsoluteCase{"AsciiInTheMiddle", "UTF-8", "abc", "def"},
+                    AbsoluteCase{"AtTheEnd", "UTF-8", "abc", ""},
+                    AbsoluteCase{"AfterChinese", "UTF-8", "a" + zhong + wen, "b"},
+                    AbsoluteCase{"AfterAnEmoji", "UTF-8", "x" + emoji, "y" + emoji},
+                    AbsoluteCase{"AfterCrLf", "UTF-8", "line one\r\n", "line two"},
+                    AbsoluteCase{"OnTheThirdLine", "UTF-8", "a\r\n" + zhong + "\r\n" + emoji + "b", "c\r\nd"},
+                    AbsoluteCase{"AtTheEndOfAnEmptyLine", "UTF-8", "a\r\n\r\n", "\r\nb"},
+                    AbsoluteCase{"Big5CountsCharactersNotBytes", "BIG5", "a" + zhongBig5 + "\r\n" + wenBig5, "b"},
+                    AbsoluteCase{"FarAlongALongLine", "UTF-8", "x\r\n" + longRun + zhong + emoji + longRun, "b"},
+                    AbsoluteCase{"ManyLinesDown", "UTF-8", [] {
+                                     std::string lines;
+                                     for (int i = 0; i < 3000; ++i) lines += zhong + emoji + "line\r\n";
+                                     return lines;
+                                 }(),
+                                 "end"}),
+    caseName<AbsoluteCase>);
+
+// Once measured, the count is kept in step with the edits before the caret
+// and after it, and with a change of code page.
+TEST_F(MemoAbsolutePosition, FollowsEdits) {
+    memo.replaceWholeText(longRun + "\r\n" + longRun);
+    memo.setCaret(longRun.size() + 10, longRun.size() + 10);
+    expectQtsAnswer();
+    memo.editByUser(5, 0, zhong + emoji + "\r\n");  // before the caret
+    expectQtsAnswer();
+    memo.editByUser(memo.buffer().caret() + 3, 0, emoji);  // after it
+    expectQtsAnswer();
+    memo.editByUser(0, 3, {});  // from the start
+    expectQtsAnswer();
+    memo.undo();
+    expectQtsAnswer();
+    memo.setCaret(2, 2);
+    expectQtsAnswer();
+    memo.replaceWholeText("a" + zhongBig5 + "b");
+    memo.setCodePage(CodePage::fromCharset("BIG5"));
+    memo.setCaret(3, 3);
+    expectQtsAnswer();
 }
 
 }  // namespace

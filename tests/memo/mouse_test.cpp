@@ -17,7 +17,7 @@ class MemoMouse : public testing::Test {
 protected:
     MemoMouse() { test::showActive(memo, QSize(300, 150)); }
 
-    QPoint at(std::size_t offset) const { return test::justRightOf(memo, offset); }
+    QPoint at(std::size_t offset) { return test::justRightOf(memo, offset); }
     QWidget* viewport() const { return memo.viewport(); }
 
     // Whether anything but the background is drawn in `area` of the viewport.

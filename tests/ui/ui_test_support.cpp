@@ -98,7 +98,7 @@ void showActive(QWidget& box, QSize size) {
     showActive(box);
 }
 
-QPoint justRightOf(const TMemo& memo, std::size_t offset) {
+QPoint justRightOf(TMemo& memo, std::size_t offset) {
     const QRect cell = memo.characterRect(offset);
     return QPoint(cell.left() + 1, cell.center().y());
 }

@@ -26,7 +26,7 @@ void showActive(QWidget& box, QSize size);
 
 // A point just right of where the place `offset` is drawn in the box's
 // viewport: a click there lands on that place.
-QPoint justRightOf(const TMemo& memo, std::size_t offset);
+QPoint justRightOf(TMemo& memo, std::size_t offset);
 
 struct MessageBoxSeen {
     QString caption;
