@@ -145,6 +145,11 @@ std::size_t CaretMoves::nextWord(std::size_t offset) const {
     if (offset >= text_.byteCount()) return text_.byteCount();
     const std::size_t end = text_.pieceEnd(text_.pieceOf(offset));
     if (offset >= end) return nobr::nextCharacter(text_, offset);
+    // From inside a character (an edit can pair a lead byte before the caret
+    // with the byte after it), words are read from that character's end, as
+    // they are from the whole line; a window begun inside it would read its
+    // second byte as the start of another character.
+    offset = boundaryFrom(text_, offset);
     for (std::size_t size = kFirstWindow;; size *= 4) {
         const std::size_t to = windowEnd(offset, end, size);
         const Units window(text_, codec_, offset, to);
@@ -158,6 +163,7 @@ std::size_t CaretMoves::previousWord(std::size_t offset) const {
     if (offset == 0) return 0;
     const std::size_t start = text_.pieceStart(text_.pieceOf(offset));
     if (offset <= start) return nobr::previousCharacter(text_, offset);
+    offset = boundaryFrom(text_, offset);  // from inside a character, from its end
     for (std::size_t size = kFirstWindow;; size *= 4) {
         const std::size_t from = windowStart(offset, start, size);
         const Units window(text_, codec_, from, offset);

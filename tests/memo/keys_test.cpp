@@ -103,6 +103,21 @@ INSTANTIATE_TEST_SUITE_P(
                 {key(Qt::Key_Left)}, "\xA4" + flagW, 4, 4}),
     caseName<KeyCase>);
 
+// A Backspace that leaves a lead byte before the caret and its second byte
+// after it makes them one character with the caret inside: words are then
+// read from that character's end, as over the whole line. A1 A1 is the
+// ideographic space, 81 30 84 32 in GB18030 the no-break space.
+INSTANTIATE_TEST_SUITE_P(
+    WordsFromInsideACharacter, MemoKeys,
+    testing::Values(
+        KeyCase{"CtrlRight", "GB18030", "\xCA \xBD\xF1\x81\x30\x84\x32" "cman", 2, 2,
+                {key(Qt::Key_Backspace), key(Qt::Key_Right, Ctrl)}, "\xCA\xBD\xF1\x81\x30\x84\x32" "cman", 11, 11},
+        KeyCase{"CtrlLeft", "GB18030", "<\xA1 \xA1", 3, 3, {key(Qt::Key_Backspace), key(Qt::Key_Left, Ctrl)},
+                "<\xA1\xA1", 0, 0},
+        KeyCase{"CtrlBackspace", "GB18030", "<\xA1 \xA1", 3, 3,
+                {key(Qt::Key_Backspace), key(Qt::Key_Backspace, Ctrl)}, "\xA1", 0, 0}),
+    caseName<KeyCase>);
+
 INSTANTIATE_TEST_SUITE_P(
     Utf8, MemoKeys,
     testing::Values(
