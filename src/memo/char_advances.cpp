@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "text/utf8.h"
 #include "memo/special_characters.h"
+#include "text/utf8.h"
 
 namespace nobr {
 namespace {

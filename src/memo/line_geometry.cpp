@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "text/text_buffer.h"
 #include "memo/char_advances.h"
+#include "text/text_buffer.h"
 
 namespace nobr {
 

@@ -16,17 +16,11 @@
 #include <cmath>
 #include <new>
 
-#include "text/characters.h"
-#include "text/line_breaks.h"
-#include "text/memory_budget.h"
-#include "ui/busy_cursor.h"
-#include "memo/clipboard_html.h"
-#include "ui/file_name.h"
 #include "memo/caret_moves.h"
 #include "memo/char_advances.h"
 #include "memo/character_offsets.h"
+#include "memo/clipboard_html.h"
 #include "memo/context_menu.h"
-#include "ui/command_failure.h"
 #include "memo/input_method.h"
 #include "memo/key_commands.h"
 #include "memo/line_geometry.h"
@@ -36,6 +30,12 @@
 #include "memo/primary_selection.h"
 #include "memo/renderer.h"
 #include "memo/x11_clipboard_reader.h"
+#include "text/characters.h"
+#include "text/line_breaks.h"
+#include "text/memory_budget.h"
+#include "ui/busy_cursor.h"
+#include "ui/command_failure.h"
+#include "ui/file_name.h"
 
 namespace nobr {
 namespace {

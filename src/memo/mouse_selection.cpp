@@ -1,7 +1,7 @@
 #include "memo/mouse_selection.h"
 
-#include "text/text_buffer.h"
 #include "memo/caret_moves.h"
+#include "text/text_buffer.h"
 
 namespace nobr {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "text/text_buffer.h"
 #include "memo/character_offsets.h"
 #include "memo/word_scan.h"
+#include "text/text_buffer.h"
 
 namespace nobr {
 namespace {

@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include "memo/memo.h"
+#include "memo/word_scan.h"
 #include "text/characters.h"
 #include "text/code_page.h"
 #include "text/edit_history.h"
@@ -42,8 +44,6 @@
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
 #include "ui/byte_codec.h"
-#include "memo/memo.h"
-#include "memo/word_scan.h"
 
 namespace {
 

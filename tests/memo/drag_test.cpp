@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "text/code_page.h"
 #include "memo/memo.h"
+#include "text/code_page.h"
 #include "ui/ui_test_support.h"
 
 namespace nobr {

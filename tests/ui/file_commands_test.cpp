@@ -22,10 +22,10 @@
 #include <map>
 #include <vector>
 
+#include "case_name.h"
 #include "text/memo_capacity_error.h"
 #include "ui/file_io.h"
 #include "ui/file_name.h"
-#include "case_name.h"
 #include "ui/form_fixture.h"
 #include "ui/ui_test_support.h"
 
