@@ -31,7 +31,7 @@ namespace {
 
 const CodePage kBig5 = CodePage::fromCharset("BIG5");
 
-QString q(const char16_t* text) { return QString::fromUtf16(text); }
+using test::q;
 
 struct Heard {
     QAccessible::Event type;

@@ -14,7 +14,7 @@ namespace {
 
 const CodePage kBig5 = CodePage::fromCharset("BIG5");
 
-QString q(const char16_t* text) { return QString::fromUtf16(text); }
+using test::q;
 
 struct OffsetsCase {
     std::string name;

@@ -106,7 +106,7 @@ constexpr int kEnd = -1;
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
-QString q(const char16_t* text) { return QString::fromUtf16(text); }
+using test::q;
 
 // A text with its caret and selection drawn in, as `Step::shows` has them.
 QString drawn(const QString& text, int anchor, int caret) {

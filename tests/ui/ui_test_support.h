@@ -53,6 +53,9 @@ std::optional<FileDialogSeen> answeringFileDialog(const std::function<void()>& a
 // The same, the name the dialog offers taken as it stands: Return alone.
 std::optional<FileDialogSeen> acceptingOfferedFile(const std::function<void()>& action);
 
+// Text written out in a test as UTF-16 (u"中文").
+inline QString q(const char16_t* text) { return QString::fromUtf16(text); }
+
 // A string from bytes written out in a test.
 inline std::string bytes(const char* text, std::size_t size) { return std::string(text, size); }
 
