@@ -1,5 +1,6 @@
 #include "memo/memo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -327,6 +328,11 @@ void TMemo::deleteToLineEnd() {
 
 void TMemo::commandChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
     history_.clear();
+    // A command may bring in a whole new text. Unless a screen reader
+    // listens, to be told how many characters changed, the count of units
+    // an input method once asked for is let go rather than measured afresh
+    // over megabytes, and measured again if it asks again.
+    if (!QAccessible::isActive()) readerOffsets_->forget();
     if (preedit_) {
         preedit_.reset();
         QGuiApplication::inputMethod()->reset();

@@ -261,5 +261,21 @@ TEST_F(MemoAbsolutePosition, FollowsEdits) {
     expectQtsAnswer();
 }
 
+// A command (a paste, a load) that brings in a new text, with no screen
+// reader to tell, drops the count rather than measuring megabytes it may
+// never be asked about again; the next question measures it afresh.
+// A box never shown: nothing of the accessibility has seen it.
+TEST(MemoAbsolutePositionCount, ACommandDropsItUntilAskedAgain) {
+    TMemo memo;
+    memo.replaceWholeText("abc");
+    memo.setCaret(2, 2);
+    EXPECT_EQ(asked(memo, Qt::ImAbsolutePosition).toInt(), 2);
+    ASSERT_TRUE(memo.readerOffsets().measured());
+    memo.replaceWholeText(longRun + zhong + "x");
+    EXPECT_FALSE(memo.readerOffsets().measured());
+    memo.setCaret(longRun.size() + 3, longRun.size() + 3);
+    EXPECT_EQ(asked(memo, Qt::ImAbsolutePosition).toInt(), int(longRun.size()) + 1);
+}
+
 }  // namespace
 }  // namespace nobr
