@@ -110,8 +110,8 @@ QAccessibleInterface* MemoAccessible::childAt(int x, int y) const {
 
 void MemoAccessible::textEdited(std::size_t from, std::size_t removedBytes, std::size_t insertedBytes) {
     if (!QAccessible::isActive()) {
-        // No reader listens: forget what was measured, at no cost per edit.
-        offsets_.forget();
+        // No reader listens: nothing to announce. The count of units is the
+        // box's, which decides when to let it go (after a command).
         aroundCaret_.clear();
         return;
     }

@@ -264,6 +264,17 @@ TEST_F(MemoAbsolutePosition, FollowsEdits) {
 // A command (a paste, a load) that brings in a new text, with no screen
 // reader to tell, drops the count rather than measuring megabytes it may
 // never be asked about again; the next question measures it afresh.
+// The user's edits keep the count in step, reader or not: a question after
+// each edit costs no measuring of the whole text.
+TEST_F(MemoAbsolutePosition, AUsersEditKeepsTheCount) {
+    memo.replaceWholeText(longRun);
+    memo.setCaret(10, 10);
+    expectQtsAnswer();
+    memo.editByUser(5, 0, zhong);
+    EXPECT_TRUE(memo.readerOffsets().measured());
+    expectQtsAnswer();
+}
+
 // A box never shown: nothing of the accessibility has seen it.
 TEST(MemoAbsolutePositionCount, ACommandDropsItUntilAskedAgain) {
     TMemo memo;
