@@ -10,6 +10,7 @@
 
 #include "memo/accessibility_factory.h"
 #include "ui/command_failure.h"
+#include "ui/window_accessibility.h"
 
 // The icon is a resource of the library the window is built in, and a
 // linker keeps a library's resources only when something calls their
@@ -53,8 +54,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     if (qtTexts_.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&qtTexts_);
-    // Screen readers read the text box through MemoAccessible.
+    // Screen readers read the text box through MemoAccessible, and hear of
+    // the window as an application's main window.
     installMemoAccessibility();
+    installWindowAccessibility();
 }
 
 // The last backstop. Every command shows its own failure where it was
