@@ -72,14 +72,35 @@ zh_TW.UTF-8 去掉換行 論壇 討論區 剪貼簿 表格 HTML 換行
 zh_CN.UTF-8 去掉换行 论坛 讨论区 剪贴板 表格 HTML 换行
 EOF
 
-# The Debian package depends on Debian's Qt 6 runtime.
+# The Debian package depends on Debian's Qt 6 runtime and recommends its
+# Wayland plugin.
 (cd "$build" && cpack -G DEB -B "$prefix/deb" >/dev/null)
 deb=$(ls "$prefix"/deb/nobr_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6widgets6* ]] || fail "the package does not depend on Qt 6 Widgets: $depends"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ $recommends == *qt6-wayland* ]] || fail "the package does not recommend Qt's Wayland plugin: $recommends"
 contents=$(dpkg-deb -c "$deb")
 [[ $contents == *" ./usr/bin/nobr"* ]] || fail "the package has no /usr/bin/nobr"
-# No error and no warning; what lintian merely notes (info) is shown only.
-lintian --fail-on error,warning "$deb" ||
+
+# No error and no warning. What lintian merely notes (info, pedantic) is
+# shown, and among it no hardening a Debian build has may be missing.
+lintian --display-info --pedantic --fail-on error,warning "$deb" > "$prefix/lintian" || {
+  cat "$prefix/lintian"
   fail "lintian finds errors or warnings in the package"
+}
+cat "$prefix/lintian"
+! grep 'hardening-' "$prefix/lintian" || fail "the program lacks hardening a Debian build has"
+# lintian cannot see the checked functions in a program that has no call
+# they would check (packaging/nobr.lintian-overrides): the compile commands
+# say that every file of the program is built with them all the same.
+/usr/bin/python3 - "$build/compile_commands.json" "$source/src/" <<'EOF' || fail "the program is not built hardened"
+import json, sys
+commands, sources = json.load(open(sys.argv[1])), sys.argv[2]
+flags = ("-D_FORTIFY_SOURCE=", "-fstack-protector-strong")
+ours = [c for c in commands if c["file"].startswith(sources)]
+bare = [c["file"] for c in ours if not all(f in c["command"] for f in flags)]
+print(f"{len(ours) - len(bare)} of the program's {len(ours)} files compiled with {' and '.join(flags)}")
+sys.exit(1 if bare or not ours else 0)
+EOF
 echo ok
