@@ -64,10 +64,15 @@ EOF
 # The usage says the whole of what there is, and --version nothing else.
 without_display C.UTF-8 --help
 for option in -h --help --version --; do
-  grep -qE -- " $option[ ,]" "$work/out" || fail "the usage does not list $option: $(cat "$work/out")"
+  grep -qE -- " ${option}[ ,]" "$work/out" || fail "the usage does not list $option: $(cat "$work/out")"
 done
 without_display C.UTF-8 --version
 [ "$(cat "$work/out")" = "nobr 1.0.0" ] || fail "--version printed: $(cat "$work/out")"
+
+# An answer that cannot be written is a failure, not a success.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$nobr" --version > /dev/full 2>/dev/null || status=$?
+[ "$status" -eq 1 ] || fail "--version into a full disk: status $status, not 1"
 
 # In a Big5 locale the Chinese usage is written in Big5.
 without_display zh_TW.UTF-8 --help
@@ -77,7 +82,7 @@ cmp -s "$work/out" "$work/expected" || { od -c "$work/out" | head; fail "the usa
 
 # A file whose name looks like an option loads when it comes after "--".
 printf '<p>\r\n--version</p>\n' > "$work/--version"
-cd "$work"
+cd "$work" || fail "no folder for the test"
 start_nobr -- --version
 click save
 answer_file_dialog ""
@@ -92,7 +97,7 @@ wait "$pid" 2>/dev/null || true
 printf '<table>\n<tr><td>x</td></tr>\n</table>\n' > "$work/page.htm"
 display=$DISPLAY
 nobr_itself=$nobr
-nobr=env
+nobr="env"
 start_nobr -u DISPLAY "$nobr_itself" -display "$display" page.htm -style=fusion -qwindowtitle 'nobr Quorvane'
 nobr=$nobr_itself
 [ "$(xdotool getwindowname "$window")" = 'nobr Quorvane' ] ||
