@@ -6,6 +6,7 @@
 #include "ui/Unit1.h"
 #include "ui/application.h"
 #include "ui/command_failure.h"
+#include "ui/command_line.h"
 
 namespace {
 
@@ -14,19 +15,26 @@ namespace {
 // an event of its own, so that a failure shows the usual message box over
 // the window, which then goes on. The name is the bytes given, whatever
 // they read as in the locale.
-void openOnceShown(nobr::TForm1& form, const char* argument) {
+void openOnceShown(nobr::TForm1& form, std::string path) {
     QMetaObject::invokeMethod(
-        &form, [&form, path = std::string(argument)] { nobr::runCommand([&] { form.openFile(path); }); },
+        &form, [&form, path = std::move(path)] { nobr::runCommand([&] { form.openFile(path); }); },
         Qt::QueuedConnection);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    nobr::TApplication app(argc, argv);  // takes Qt's own options out of argv
-    nobr::TForm1 form(nobr::systemCodePage());
+    const nobr::CodePage localeCharset = nobr::systemCodePage();
+    // --help, --version and a wrong option are answered before anything
+    // connects to the display.
+    const nobr::CommandLine line = nobr::readCommandLine(argc, argv, localeCharset);
+    if (line.request != nobr::CommandLine::Request::OpenWindow)
+        return nobr::answerWithoutWindow(line, localeCharset);
+
+    int qtArgumentCount = line.qtArgumentCount;
+    nobr::TApplication app(qtArgumentCount, argv);  // takes Qt's own options
+    nobr::TForm1 form(localeCharset);
     form.show();
-    // The first argument is a file to open; any further ones are ignored.
-    if (argc > 1) openOnceShown(form, argv[1]);
+    if (line.file) openOnceShown(form, *line.file);
     return app.exec();
 }

@@ -4,17 +4,44 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 
 #include <exception>
 
 #include "memo/accessibility_factory.h"
 #include "ui/command_failure.h"
+#include "ui/window_accessibility.h"
+
+// The icon is a resource of the library the window is built in, and a
+// linker keeps a library's resources only when something calls their
+// initialiser by name. Outside any namespace, as the macro requires.
+static void linkResources() { Q_INIT_RESOURCE(nobr); }
 
 namespace nobr {
+namespace {
+
+const QString kAppId = QStringLiteral("io.github.nobr.Nobr");
+
+// The program's own icon in each size it is drawn at, so that the taskbar
+// and the window switcher pick a sharp one; should the images be missing,
+// the one the package installs in the icon theme.
+QIcon programIcon() {
+    linkResources();
+    QIcon icon;
+    for (const int size : {48, 128, 256}) {
+        // Read at once: an icon given only the names would not know that
+        // they name nothing.
+        const QPixmap image(QStringLiteral(":/nobr/icon-%1.png").arg(size));
+        if (!image.isNull()) icon.addPixmap(image);
+    }
+    return icon.isNull() ? QIcon::fromTheme(kAppId) : icon;
+}
+
+}  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setDesktopFileName(QStringLiteral("io.github.nobr.Nobr"));
-    setWindowIcon(QIcon(QStringLiteral(":/nobr/icon.png")));
+    setDesktopFileName(kAppId);
+    setWindowIcon(programIcon());
     // The window asks for the font it was designed with; where that is
     // missing, a sans-serif face that has Traditional Chinese glyphs.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -27,8 +54,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     if (qtTexts_.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&qtTexts_);
-    // Screen readers read the text box through MemoAccessible.
+    // Screen readers read the text box through MemoAccessible, and hear of
+    // the window as an application's main window.
     installMemoAccessibility();
+    installWindowAccessibility();
 }
 
 // The last backstop. Every command shows its own failure where it was

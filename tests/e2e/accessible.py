@@ -8,6 +8,9 @@ Usage:
   accessible.py PID focus BUTTON   gives that button the keyboard focus
   accessible.py PID fill NAME TEXT puts TEXT into the text field named NAME
   accessible.py PID windows        prints each open window: role, then name
+  accessible.py PID tree           prints each open window and what is in it,
+                                   one a line, indented by depth: role, name
+                                   in brackets, and a text's first words
   accessible.py PID active         waits until one of its windows is active
   accessible.py PID alert          waits for a message box and prints its
                                    title, then its text, each on a line
@@ -64,6 +67,18 @@ def descendants(node):
             yield from descendants(child)
 
 
+def tree(node, depth=0):
+    line = f"{'  ' * depth}{node.get_role_name()} [{node.get_name()}]"
+    if node.get_role() == Atspi.Role.TEXT:
+        # The start of the text only: the box may hold a very long line.
+        line += " " + Atspi.Text.get_text(node, 0, 40).split("\n")[0]
+    print(line.rstrip())
+    for index in range(node.get_child_count()):
+        child = node.get_child_at_index(index)
+        if child is not None:
+            tree(child, depth + 1)
+
+
 def act(app, name, action):
     def find():
         for window in windows(app):
@@ -115,6 +130,9 @@ def main():
     elif command == "windows":
         for window in windows(app):
             print(window.get_role_name(), window.get_name())
+    elif command == "tree":
+        for window in windows(app):
+            tree(window)
     elif command == "fill" and len(sys.argv) == 5:
         fill(app, sys.argv[3], sys.argv[4])
     elif command == "active":

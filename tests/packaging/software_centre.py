@@ -4,8 +4,10 @@ the process runs under, as a software centre shows it.
 
 Usage: software_centre.py CATALOG_FILE COMPONENT_ID [SEARCH_TERM...]
 
-Prints the name, summary and description the user would read, then for
-each search term whether AppStream's search matches the component.
+Prints the name, summary and description the user would read, the
+keywords, where bugs are reported and where the source is, the newest
+release's version and notes, then for each search term whether
+AppStream's search matches the component.
 """
 import locale
 import sys
@@ -14,6 +16,11 @@ import gi
 
 gi.require_version("AppStream", "1.0")
 from gi.repository import AppStream, Gio  # noqa: E402
+
+
+def flat(markup):
+    """Text as the software centre shows it, on one line."""
+    return " ".join((markup or "").split())
 
 
 def main():
@@ -30,7 +37,16 @@ def main():
     component = found[0]
     print("name:", component.get_name())
     print("summary:", component.get_summary())
-    print("description:", " ".join(component.get_description().split()))
+    print("description:", flat(component.get_description()))
+    print("keywords:", "; ".join(component.get_keywords()))
+    print("bug tracker:", component.get_url(AppStream.UrlKind.BUGTRACKER))
+    print("source:", component.get_url(AppStream.UrlKind.VCS_BROWSER))
+    releases = component.get_releases()
+    if releases:
+        newest = releases[0]
+        print(f"release {newest.get_version()}:", flat(newest.get_description()))
+    else:
+        print("release: none")
     for term in terms:
         # The search folds what the user types to lower case, as the
         # software centre's own search does.

@@ -118,6 +118,19 @@ TEST_F(FormTest, TheBoxIsNamedAndNothingInsideItClaimsTheFocus) {
     }
 }
 
+// A screen reader hears of the window as an application's main window
+// (AT-SPI's frame), named by its title, and of the help panel by its name.
+TEST_F(FormTest, AScreenReaderHearsOfAMainWindowAndANamedHelpPanel) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), form.windowTitle());
+    QAccessibleInterface* help = QAccessible::queryAccessibleInterface(form.ui.Memo2);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(QAccessible::Name), QString::fromUtf8("說明"));
+    EXPECT_TRUE(help->state().readOnly);
+}
+
 struct PeriodCase {
     const char* message;
     const char* shown;
