@@ -137,12 +137,20 @@ std::string readClipboardHtml(const ByteCodec& codec, MemoryUse use) {
 }
 
 std::string readDroppedText(const ByteCodec& codec, const QMimeData& dropped, MemoryUse use) {
-    QString text = dropped.text();
+    // Read by Qt: a drag's source answers only a request that names the
+    // drop's own time and window, which Qt keeps to itself. Its UTF-8 bytes
+    // rather than its UTF-16 text, checked as soon as they are here.
+    const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+    QByteArray bytes = dropped.data(dropped.hasFormat(utf8) ? utf8 : QStringLiteral("text/plain"));
     const QString platform = QGuiApplication::platformName();
-    if (text.isEmpty() && (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))))
+    if (bytes.isEmpty() && (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))))
         throw CommandError(QStringLiteral("Cannot read the dropped text"));
-    const IncomingText incoming(use);
-    return codec.fromUserText(std::move(text), incoming.roomCheck());
+    IncomingText incoming(use);
+    incoming.requireRoomFor(std::size_t(bytes.size()), 0);
+    std::string text(bytes.constData(), std::size_t(bytes.size()));
+    bytes = QByteArray();
+    const ByteCodec::RoomCheck room = incoming.roomCheck();
+    return codec.fromUserUtf8(std::move(text), room);
 }
 
 }  // namespace nobr

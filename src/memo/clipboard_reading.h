@@ -13,11 +13,13 @@ namespace nobr {
 class ByteCodec;
 
 // Text the box takes from other programs: the clipboard, the primary
-// selection the middle button pastes, a drop. On X the program reads them
-// itself (x11_clipboard_reader.h); on Wayland, and what the program offers
-// itself, Qt reads them. Either way the text becomes the box's bytes as
-// pasted text does (ByteCodec::fromUserUtf8), the room for `use` checked as
-// it comes (incoming_text.h): MemoCapacityError when it would not fit.
+// selection the middle button pastes, a drop. On X the program reads the
+// clipboard and the primary selection itself (x11_clipboard_reader.h); on
+// Wayland, what the program offers itself and every drop, Qt reads them.
+// Either way the text becomes the box's bytes as pasted text does
+// (ByteCodec::fromUserUtf8), the room for `use` checked as it comes
+// (incoming_text.h), or as soon as it is here where Qt reads it:
+// MemoCapacityError when it would not fit.
 //
 // Text that is there but cannot be read (its owner went away, refused it,
 // stopped half-way or did not answer in time) is a failure, a CommandError
