@@ -137,9 +137,8 @@ std::string readClipboardHtml(const ByteCodec& codec, MemoryUse use) {
 }
 
 std::string readDroppedText(const ByteCodec& codec, const QMimeData& dropped, MemoryUse use) {
-    // Read by Qt: a drag's source answers only a request that names the
-    // drop's own time and window, which Qt keeps to itself. Its UTF-8 bytes
-    // rather than its UTF-16 text, checked as soon as they are here.
+    // Read by Qt (x11_clipboard_reader.h says why): its UTF-8 bytes rather
+    // than its UTF-16 text, checked as soon as they are here.
     const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
     QByteArray bytes = dropped.data(dropped.hasFormat(utf8) ? utf8 : QStringLiteral("text/plain"));
     const QString platform = QGuiApplication::platformName();

@@ -232,24 +232,14 @@ private:
 };
 
 std::string_view nameOf(X11Selection selection) {
-    switch (selection) {
-    case X11Selection::Clipboard: return "CLIPBOARD";
-    case X11Selection::Primary: return "PRIMARY";
-    case X11Selection::Drop: return "XdndSelection";
-    }
-    return "CLIPBOARD";
+    return selection == X11Selection::Primary ? "PRIMARY" : "CLIPBOARD";
 }
 
 // What the program offers itself is read through Qt, which has it at hand:
 // asked here, its answer would wait for the very thread that waits for it.
 bool ownedHere(X11Selection selection) {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    switch (selection) {
-    case X11Selection::Clipboard: return clipboard->ownsClipboard();
-    case X11Selection::Primary: return clipboard->ownsSelection();
-    case X11Selection::Drop: return false;  // the caller knows a drag of its own
-    }
-    return false;
+    return selection == X11Selection::Primary ? clipboard->ownsSelection() : clipboard->ownsClipboard();
 }
 
 }  // namespace

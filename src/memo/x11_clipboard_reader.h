@@ -20,9 +20,10 @@ public:
     virtual void receive(std::string_view piece) = 0;
 };
 
-// The selections the box reads text from: the clipboard, the primary
-// selection that the middle button pastes, and the text of a drop.
-enum class X11Selection { Clipboard, Primary, Drop };
+// The selections the box reads text from: the clipboard, and the primary
+// selection that the middle button pastes. (A drop's text is Qt's to read:
+// its source answers only a request that names the drop's time and window.)
+enum class X11Selection { Clipboard, Primary };
 
 enum class X11Reading {
     Read,      // the bytes of the target went to the receiver, all of them
@@ -48,8 +49,7 @@ struct X11Result {
 // An owner that neither answers nor gives a piece for as long as Qt waits
 // (5 s) has failed, and so has one that goes away meanwhile; an owner that
 // sends slowly but steadily is read to the end. The program's own clipboard
-// and primary selection are not read here (ThroughQt): Qt has them at hand;
-// the caller knows a drop of its own.
+// and primary selection are not read here (ThroughQt): Qt has them at hand.
 X11Result readX11Selection(X11Selection selection, std::span<const std::string_view> targets,
                            TransferReceiver& receiver);
 

@@ -28,7 +28,7 @@ size=$(( capacity_mib * 6 / 5 * 1024 * 1024 ))
 { yes '<tr><td>1</td><td>2</td></tr>' || true; } | head -c "$size" > "$work/large"
 own_clipboard "$work/large"
 click paste
-box=$(timeout 60 xdotool search --sync --onlyvisible --name '^nobr$' | head -n 1)
+box=$(timeout 60 xdotool search --sync --onlyvisible --name '^nobr$' | head -n 1 || true)
 still_running
 [ -n "$box" ] || fail "no message box"
 /usr/bin/python3 "$(dirname "$0")/accessible.py" "$pid" alert > "$work/message" || fail "the message box's text"

@@ -45,7 +45,7 @@ choose_html_entry() {
 # on with its text as it was.
 expect_unreadable() {  # what was done
   local box
-  box=$(timeout 20 xdotool search --sync --onlyvisible --name '^nobr$' | head -n 1)
+  box=$(timeout 20 xdotool search --sync --onlyvisible --name '^nobr$' | head -n 1 || true)
   still_running
   [ -n "$box" ] || fail "$1: no message box"
   /usr/bin/python3 "$(dirname "$0")/accessible.py" "$pid" alert > "$work/message" || fail "$1: the message box's text"
