@@ -40,7 +40,8 @@ X11Selection x11Selection(QClipboard::Mode mode) {
 // when there is none.
 std::string declaredCharset(std::string_view html) {
     std::string head(html.substr(0, 1024));
-    std::transform(head.begin(), head.end(), head.begin(), [](char c) { return char(std::tolower((unsigned char)c)); });
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
     const std::size_t meta = head.find("meta ");
     if (meta == std::string::npos) return {};
     std::size_t at = head.find("charset=", meta);
@@ -50,7 +51,7 @@ std::string declaredCharset(std::string_view html) {
     const std::size_t end = head.find_first_of("\"'>/", at + 1);
     if (end == std::string::npos) return {};
     std::string name = head.substr(at, std::min(end, head.find(':', at)) - at);
-    std::erase_if(name, [](char c) { return std::isspace((unsigned char)c); });
+    std::erase_if(name, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
     return name;
 }
 
