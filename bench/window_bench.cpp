@@ -145,8 +145,8 @@ void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB)
             const double redo = peakCopies(size, [&] { memo->redo(), shown(form); });
             memo->clear();
 
-            std::printf("%5.0f MiB %6s %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %10.2f\n", double(size) / (1 << 20), breaks,
-                        paste, load, join, copy, cut, undo, redo, ctrlV);
+            std::printf("%5.0f MiB %6s %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %10.2f\n", double(size) / (1 << 20),
+                        breaks, paste, load, join, copy, cut, undo, redo, ctrlV);
             std::fflush(stdout);
         }
     }

@@ -104,8 +104,8 @@ private:
     xcb_atom_t atom(std::string_view name) {
         std::string key(name);
         if (const auto known = atoms_.find(key); known != atoms_.end()) return known->second;
-        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection_, 0, std::uint16_t(name.size()), name.data());
-        const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookie, nullptr));
+        const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, std::uint16_t(name.size()), name.data()), nullptr));
         if (!reply) return XCB_NONE;
         atoms_.emplace(std::move(key), reply->atom);
         return reply->atom;

@@ -16,7 +16,9 @@ std::size_t findByte(std::string_view text, char byte, std::size_t from) {
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : npos;
 }
 
-std::string_view beforeNul(std::string_view text) { return text.substr(0, std::min(text.size(), findByte(text, '\0', 0))); }
+std::string_view beforeNul(std::string_view text) {
+    return text.substr(0, std::min(text.size(), findByte(text, '\0', 0)));
+}
 
 // Calls `atBreak(at, pair)` for each line break of `text` in order: a CR LF
 // pair, or a lone CR or LF, at `at`.

@@ -451,9 +451,12 @@ void ByteCodec::encode(QStringView text, Out& out, Unwritable unwritable) const 
             }
             c = kReplacementCharacter;  // as a browser sends it
         }
-        if (!tables_) appendUtf8(out, c);
-        else if (tables_->write(c, i < size ? std::optional(peekCodePoint(units, size, i)) : std::nullopt, out, references))
-            codePointAt(units, size, i);  // written with `c`
+        if (!tables_) {
+            appendUtf8(out, c);
+            continue;
+        }
+        const std::optional<char32_t> next = i < size ? std::optional(peekCodePoint(units, size, i)) : std::nullopt;
+        if (tables_->write(c, next, out, references)) codePointAt(units, size, i);  // written with `c`
     }
 }
 

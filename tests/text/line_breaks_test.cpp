@@ -121,7 +121,8 @@ TEST_P(NormaliseLongText, TakesOnlyTheRoomOfItsResult) {
 
 INSTANTIATE_TEST_SUITE_P(LineBreaks, NormaliseLongText,
                          testing::Values(LongTextCase{"Lf", "<tr><td>1</td></tr>\n", 1},
-                                         LongTextCase{"OnlyLf", "\n", 1}, LongTextCase{"Cr", "<td>\xE4\xB8\xAD</td>\r", 1},
+                                         LongTextCase{"OnlyLf", "\n", 1},
+                                         LongTextCase{"Cr", "<td>\xE4\xB8\xAD</td>\r", 1},
                                          LongTextCase{"CrLf", "<tr><td>1</td></tr>\r\n", 0},
                                          LongTextCase{"NoBreak", "<td>1</td>", 0}),
                          caseName<LongTextCase>);

@@ -176,7 +176,9 @@ TEST_P(ByteCodecReferences, TextFromOutsideNamesWhatTheCodePageCannotHold) {
     EXPECT_EQ(codec.fromUserText(c.text, [&](std::size_t bytes) { told.push_back(bytes); }), c.bytes);
     EXPECT_EQ(told, std::vector<std::size_t>{c.bytes.size()});
     // What is saved, copied or named stays as it was: '?'.
-    if (c.bytes.find("&#") != std::string::npos) EXPECT_NE(codec.fromText(c.text).find('?'), std::string::npos);
+    if (c.bytes.find("&#") != std::string::npos) {
+        EXPECT_NE(codec.fromText(c.text).find('?'), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Latin-1 letters, an emoji, a supplementary-plane ideograph, Hangul
         // and a Greek letter with a tonos are no Big5; Ω μ γ α are.
-        ReferenceCase{"Big5", "BIG5", QString::fromUtf8("Caf\u00E9 \u00DF / \U0001F600 \U0002000B \uD55C\uAD6D \u03A9\u03BC\u03AD\u03B3\u03B1"),
+        ReferenceCase{"Big5", "BIG5",
+                      QString::fromUtf8("Caf\u00E9 \u00DF / \U0001F600 \U0002000B \uD55C\uAD6D "
+                                        "\u03A9\u03BC\u03AD\u03B3\u03B1"),
                       "Caf&#233; &#223; / &#128512; &#131083; &#54620;&#44397; \xA3\x5B\xA3\x67&#941;\xA3\x5E\xA3\x5C"},
         ReferenceCase{"Big5NoBreakSpace", "BIG5", QString::fromUtf8("<td>\u00A0</td>"), "<td>&#160;</td>"},
         ReferenceCase{"Big5StandInStaysItsByte", "BIG5", QString::fromUtf8("\u00E9") + QChar(0xDCA4), "&#233;\xA4"},

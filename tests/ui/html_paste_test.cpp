@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     HtmlPaste, HtmlCharset,
     testing::Values(
         // Big5's 品 and 𡋗 (AB 7E, then 88 40 of Big5-HKSCS) with no <meta>.
-        CharsetCase{"UndeclaredBig5Kept", "<td>\xAB\x7E</td>\n<td>\x88\x40</td>", "<td>\xAB\x7E</td><td>\x88\x40</td>\r\n"},
+        CharsetCase{"UndeclaredBig5Kept", "<td>\xAB\x7E</td>\n<td>\x88\x40</td>",
+                    "<td>\xAB\x7E</td><td>\x88\x40</td>\r\n"},
         CharsetCase{"UndeclaredUtf8", "<td>\xE5\x93\x81</td>\n", "<td>\xE5\x93\x81</td>\r\n"},
         CharsetCase{"UndeclaredLatin1Kept", "<td>caf\xE9</td>", "<td>caf\xE9</td>\r\n"},
         // A byte order mark says UTF-16.

@@ -96,7 +96,8 @@ protected:
         std::string text;
         text.reserve(size + 64);
         const std::string lineBreak = std::get<0>(GetParam()).lineBreak;
-        for (unsigned row = 0; text.size() < size; ++row) text += "<tr><td>" + std::to_string(row) + "</td></tr>" + lineBreak;
+        for (unsigned row = 0; text.size() < size; ++row)
+            text += "<tr><td>" + std::to_string(row) + "</td></tr>" + lineBreak;
         QApplication::clipboard()->setText(QString::fromStdString(text));
         return text;
     }
@@ -146,13 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
     PastePeak, PastePeak,
     testing::Combine(testing::Values(BreaksCase{"Lf", "\n"}, BreaksCase{"Cr", "\r"}, BreaksCase{"CrLf", "\r\n"}),
                      testing::Values(PasteCase{"PasteCommand", MemoryUse::Paste,
-                                               [](TForm1& form) { QTest::mouseClick(form.ui.Button4, Qt::LeftButton); }},
+                                               [](TForm1& form) {
+                                                   QTest::mouseClick(form.ui.Button4, Qt::LeftButton);
+                                               }},
                                      PasteCase{"CtrlV", MemoryUse::Edit,
                                                [](TForm1& form) {
                                                    QTest::keyClick(form.ui.Memo1, Qt::Key_V, Qt::ControlModifier);
                                                }})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    [](const auto& tested) {
+        return std::string(std::get<0>(tested.param).name) + "_" + std::get<1>(tested.param).name;
     });
 
 }  // namespace

@@ -184,8 +184,8 @@ TEST_P(UnreadableClipboard, ShowsTheFailureAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(X11Clipboard, UnreadableClipboard,
                          testing::Combine(testing::Values(kPaste, kHtmlEntry, kCtrlV, kMiddleButton),
                                           testing::ValuesIn(kFailings)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const auto& tested) {
+                             return std::string(std::get<0>(tested.param).name) + "_" + std::get<1>(tested.param).name;
                          });
 
 // The table's owner quit while the box's menu was open: the HTML the entry
@@ -236,14 +236,16 @@ TEST_P(X11Targets, EachIsReadAsWhatItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     X11Clipboard, X11Targets,
-    testing::Values(TargetCase{"StringIsLatin1", {QStringLiteral("STRING")}, {"caf\xE9\n\xDF"}, "caf\xC3\xA9\xC3\x9F\r\n"},
+    testing::Values(TargetCase{"StringIsLatin1", {QStringLiteral("STRING")}, {"caf\xE9\n\xDF"},
+                               "caf\xC3\xA9\xC3\x9F\r\n"},
                     TargetCase{"StringInPieces", {QStringLiteral("STRING")}, {std::string(200000, '\xE9')},
                                [] {
                                    std::string utf8;
                                    for (int i = 0; i < 200000; ++i) utf8 += "\xC3\xA9";
                                    return utf8 + "\r\n";
                                }()},
-                    TargetCase{"PlainTextIsUtf8", {QStringLiteral("text/plain")}, {"\xE4\xB8\xAD\n"}, "\xE4\xB8\xAD\r\n"},
+                    TargetCase{"PlainTextIsUtf8", {QStringLiteral("text/plain")}, {"\xE4\xB8\xAD\n"},
+                               "\xE4\xB8\xAD\r\n"},
                     TargetCase{"Utf8StringBeforeString",
                                {QStringLiteral("STRING"), QStringLiteral("UTF8_STRING")},
                                {"latin", "\xE4\xB8\xAD"},
