@@ -5,7 +5,8 @@
 // move, Ctrl+Right, and a double-click on a word), select all + copy, and the memory
 // the process took at its peak while pasting; then, at 16 and 256 MiB, the
 // peak of each operation whose memory grows with the text, in copies of
-// the text, which the capacity check counts (src/text/memory_budget.cpp).
+// the text, which the capacity check counts (src/text/memory_budget.cpp),
+// for text with LF, CR and CR LF line breaks alike.
 // A report of figures and ratios, not a test: run it by hand,
 // ./build/bench/nobr_window_bench [largest size in MiB], or
 // ./build/bench/nobr_window_bench peaks [largest size in MiB] for the
@@ -28,6 +29,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/memory_budget.h"
@@ -37,13 +40,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Rows of a table as office programs save them, Chinese and all.
-std::string syntheticHtml(std::size_t size) {
+// Rows of a table as office programs save them, Chinese and all, each
+// ended by `lineBreak`: LF as on Linux, CR LF as on Windows, or CR.
+std::string syntheticHtml(std::size_t size, std::string_view lineBreak = "\n") {
     std::string text;
     text.reserve(size + 128);
-    for (unsigned row = 0; text.size() < size; ++row)
+    for (unsigned row = 0; text.size() < size; ++row) {
         text += "  <tr><td>" + std::to_string(row) +
-                "</td><td>\xE4\xB8\xAD\xE6\x96\x87 text</td><td>more text here</td></tr>\n";
+                "</td><td>\xE4\xB8\xAD\xE6\x96\x87 text</td><td>more text here</td></tr>";
+        text += lineBreak;
+    }
     return text;
 }
 
@@ -95,49 +101,54 @@ double peakCopies(std::size_t size, const std::function<void()>& step) {
     return double(peak - before) * 1024 / double(size);
 }
 
-// The peak of each operation the capacity check budgets for.
+// The peak of each operation the capacity check budgets for, for text with
+// each kind of line break: the normalisation of the commands that take text
+// in must not grow with the breaks it writes.
 void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB) {
     auto* memo = form.ui.Memo1;
     std::printf("\npeak of each operation above what the program held before it, in copies of the text\n");
-    std::printf("%9s %6s %6s %6s %6s %6s %6s %6s %10s\n", "text", "paste", "load", "join", "copy", "cut", "undo",
-                "redo", "Ctrl+V");
+    std::printf("%9s %6s %6s %6s %6s %6s %6s %6s %6s %10s\n", "text", "breaks", "paste", "load", "join", "copy", "cut",
+                "undo", "redo", "Ctrl+V");
+    const std::pair<const char*, std::string_view> kinds[] = {{"LF", "\n"}, {"CR", "\r"}, {"CR LF", "\r\n"}};
     for (const std::size_t size : {std::size_t{16} << 20, std::size_t{256} << 20}) {
         if (size > (largestMiB << 20)) break;
-        const std::string html = syntheticHtml(size);
-        std::ofstream(file.toStdString(), std::ios::binary) << html;
-        const auto toClipboard = [&] {
-            QApplication::clipboard()->setText(QString::fromUtf8(html.data(), qsizetype(html.size())));
-        };
+        for (const auto& [breaks, lineBreak] : kinds) {
+            const std::string html = syntheticHtml(size, lineBreak);
+            std::ofstream(file.toStdString(), std::ios::binary) << html;
+            const auto toClipboard = [&] {
+                QApplication::clipboard()->setText(QString::fromUtf8(html.data(), qsizetype(html.size())));
+            };
 
-        memo->clear();
-        toClipboard();
-        const double paste = peakCopies(size, [&] { form.Button4Click(form.ui.Button4), shown(form); });
-        QApplication::clipboard()->clear();
-        const double copy = peakCopies(size, [&] { form.Button5Click(form.ui.Button5), shown(form); });
-        QApplication::clipboard()->clear();
-        memo->clear();
-        const std::string fileName = QFile::encodeName(file).toStdString();
-        const double load = peakCopies(size, [&] { form.openFile(fileName), shown(form); });
-        memo->replaceWholeText(html);
-        const double join = peakCopies(size, [&] { form.Button2Click(form.ui.Button2), shown(form); });
-        memo->selectAll();
-        const double cut = peakCopies(size, [&] { memo->cut(), shown(form); });
-        QApplication::clipboard()->clear();
-        const double undo = peakCopies(size, [&] { memo->undo(), shown(form); });
+            memo->clear();
+            toClipboard();
+            const double paste = peakCopies(size, [&] { form.Button4Click(form.ui.Button4), shown(form); });
+            QApplication::clipboard()->clear();
+            const double copy = peakCopies(size, [&] { form.Button5Click(form.ui.Button5), shown(form); });
+            QApplication::clipboard()->clear();
+            memo->clear();
+            const std::string fileName = QFile::encodeName(file).toStdString();
+            const double load = peakCopies(size, [&] { form.openFile(fileName), shown(form); });
+            memo->replaceWholeText(html);
+            const double join = peakCopies(size, [&] { form.Button2Click(form.ui.Button2), shown(form); });
+            memo->selectAll();
+            const double cut = peakCopies(size, [&] { memo->cut(), shown(form); });
+            QApplication::clipboard()->clear();
+            const double undo = peakCopies(size, [&] { memo->undo(), shown(form); });
 
-        // Ctrl+V into an empty box keeps the pasted text for undo; undone,
-        // its redo puts it back.
-        memo->clear();
-        toClipboard();
-        const double ctrlV = peakCopies(size, [&] { memo->paste(), shown(form); });
-        QApplication::clipboard()->clear();
-        memo->undo();
-        const double redo = peakCopies(size, [&] { memo->redo(), shown(form); });
-        memo->clear();
+            // Ctrl+V into an empty box keeps the pasted text for undo; undone,
+            // its redo puts it back.
+            memo->clear();
+            toClipboard();
+            const double ctrlV = peakCopies(size, [&] { memo->paste(), shown(form); });
+            QApplication::clipboard()->clear();
+            memo->undo();
+            const double redo = peakCopies(size, [&] { memo->redo(), shown(form); });
+            memo->clear();
 
-        std::printf("%5.0f MiB %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %10.2f\n", double(size) / (1 << 20), paste,
-                    load, join, copy, cut, undo, redo, ctrlV);
-        std::fflush(stdout);
+            std::printf("%5.0f MiB %6s %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %10.2f\n", double(size) / (1 << 20),
+                        breaks, paste, load, join, copy, cut, undo, redo, ctrlV);
+            std::fflush(stdout);
+        }
     }
     // What one check costs: the machine's figures, read anew.
     const nobr::SystemMemory machine;

@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include <string_view>
+
 namespace nobr {
 
 // The part of a clipboard's text/html that a table's user means to post.
@@ -14,5 +16,9 @@ namespace nobr {
 // longer the HTML's own once it is pasted. Nothing else is touched: the
 // markup, its attributes and its whitespace stay as they are.
 QStringView clipboardHtmlToPaste(QStringView html);
+// The same on the HTML's bytes, as they came: every marker is ASCII, and in
+// no charset a locale may have is '<' the second byte of a character, so a
+// marker found among the bytes is a marker of the text.
+std::string_view clipboardHtmlToPaste(std::string_view html);
 
 }  // namespace nobr

@@ -20,7 +20,7 @@
 #include "memo/caret_moves.h"
 #include "memo/char_advances.h"
 #include "memo/character_offsets.h"
-#include "memo/clipboard_html.h"
+#include "memo/clipboard_reading.h"
 #include "memo/context_menu.h"
 #include "memo/input_method.h"
 #include "memo/key_commands.h"
@@ -30,7 +30,6 @@
 #include "memo/preedit.h"
 #include "memo/primary_selection.h"
 #include "memo/renderer.h"
-#include "memo/x11_clipboard_reader.h"
 #include "text/characters.h"
 #include "text/line_breaks.h"
 #include "text/memory_budget.h"
@@ -139,31 +138,13 @@ void TMemo::replaceSelection(std::string_view text) {
     commandChanged(selected.start, selected.length, buffer_.byteCount() + selected.length - before);
 }
 
-namespace {
-
-QString clipboardHtml() {
-    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
-    return offered ? offered->html() : QString();
-}
-
-}  // namespace
-
-std::string TMemo::clipboardBytes() const {
+std::string TMemo::clipboardBytes(MemoryUse use) const {
     // Text on the clipboard here breaks its lines with LF, CR LF or CR; each
-    // becomes a line break of the box, as when a file is read. The X
-    // clipboard's UTF-8 is read as bytes where it can be, not via UTF-16;
-    // either copy of the clipboard goes before the line breaks are made.
-    if (std::optional<std::string> utf8 = readX11ClipboardUtf8()) return codec_.fromUserUtf8(std::move(*utf8));
-    return codec_.fromUserText(QGuiApplication::clipboard()->text());
+    // becomes a line break of the box, as when a file is read.
+    return readClipboardText(codec_, QClipboard::Clipboard, use);
 }
 
-std::string TMemo::clipboardHtmlBytes() const {
-    // Qt has already read the HTML in the charset its source declared. The
-    // part to paste is kept and the rest let go, and its UTF-16 copy goes
-    // before the line breaks are made, as the text's does.
-    QString copied = clipboardHtmlToPaste(clipboardHtml()).toString();
-    return codec_.fromUserText(std::move(copied));
-}
+std::string TMemo::clipboardHtmlBytes() const { return readClipboardHtml(codec_, MemoryUse::Paste); }
 
 void TMemo::pasteFromClipboard() { replaceSelection(clipboardBytes()); }
 
@@ -252,7 +233,7 @@ void TMemo::copy() {
 
 void TMemo::paste() {
     BusyCursor busy;
-    const std::string bytes = clipboardBytes();
+    const std::string bytes = clipboardBytes(MemoryUse::Edit);
     // A clipboard without text leaves the selection in place, as in Qt's
     // own text boxes: Ctrl+V must never be a silent delete.
     if (bytes.empty()) return;
@@ -278,8 +259,7 @@ void TMemo::edit(std::size_t from, std::size_t length, std::string_view bytes, E
 // Text dropped, or pasted with the middle button, goes in at `at`, where the
 // caret moves first, as in Qt's boxes; one that fails leaves the caret and
 // the selection where they were.
-void TMemo::insertAt(std::size_t at, const QString& text) {
-    const std::string bytes = codec_.fromUserText(text);
+void TMemo::insertAt(std::size_t at, std::string_view bytes) {
     const std::size_t anchor = buffer_.anchor(), caret = buffer_.caret();
     buffer_.select(at, at);
     try {
@@ -291,9 +271,10 @@ void TMemo::insertAt(std::size_t at, const QString& text) {
 }
 
 void TMemo::typeText(const QString& text) {
-    // A character the code page cannot hold becomes '?', as in a file.
+    // A character the code page cannot hold comes in as a numeric character
+    // reference, as a paste's does.
     const TextBuffer::Selection selected = buffer_.selection();
-    edit(selected.start, selected.length, codec_.fromText(text), EditKind::Typing);
+    edit(selected.start, selected.length, codec_.fromUserText(text), EditKind::Typing);
 }
 
 void TMemo::deleteBack(bool word) {
@@ -709,10 +690,9 @@ void TMemo::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TMemo::pastePrimarySelection(QPointF point) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->supportsSelection()) return;
+    if (!QGuiApplication::clipboard()->supportsSelection()) return;
     const std::size_t at = renderer_->offsetAt(point, view_);
-    runCommandInEvent(this, [&] { insertAt(at, clipboard->text(QClipboard::Selection)); });
+    runCommandInEvent(this, [&] { insertAt(at, readClipboardText(codec_, QClipboard::Selection, MemoryUse::Edit)); });
 }
 
 void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -818,7 +798,7 @@ void TMemo::dropEvent(QDropEvent* event) {
     // A file is loaded by the window, after the drop is over; several files,
     // or a link to elsewhere, change nothing.
     if (dropped->hasUrls()) return emit fileDropped(localFileName(dropped->urls().front()));
-    runCommandInEvent(this, [&] { insertAt(at, dropped->text()); });
+    runCommandInEvent(this, [&] { insertAt(at, readDroppedText(codec_, *dropped, MemoryUse::Edit)); });
 }
 
 void TMemo::dragSelection() {

@@ -1,5 +1,8 @@
 #include "text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace nobr {
 
 std::optional<Utf8Character> readUtf8(std::string_view bytes, std::size_t at) {
@@ -20,6 +23,25 @@ std::optional<Utf8Character> readUtf8(std::string_view bytes, std::size_t at) {
     }
     if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
     return Utf8Character{length, c};
+}
+
+std::size_t wellFormedUtf8Prefix(std::string_view bytes) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (i + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & kHighBits) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::optional<Utf8Character> read = readUtf8(bytes, i);
+        if (!read) break;
+        i += read->length;
+    }
+    return i;
 }
 
 }  // namespace nobr

@@ -25,4 +25,9 @@ inline std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {
     return read ? read->length : 1;
 }
 
+// How many bytes at the start of `bytes` are well-formed UTF-8, as readUtf8
+// reads it; runs of ASCII are passed eight bytes at a time, since a pasted
+// text is long.
+std::size_t wellFormedUtf8Prefix(std::string_view bytes);
+
 }  // namespace nobr

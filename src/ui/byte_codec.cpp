@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
-#include <optional>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "text/charset_converter.h"
@@ -15,25 +18,48 @@ namespace nobr {
 namespace {
 
 constexpr char16_t kByteStandIn = 0xDC00;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 bool isByteStandIn(char32_t c) { return c >= 0xDC00 && c <= 0xDCFF; }
 
-void appendUtf8(std::string& out, char32_t c) {
+// Counts the bytes an encoding would write, so that a text's room can be
+// checked before its bytes are made.
+struct ByteCount {
+    std::size_t size = 0;
+    void append(const char*, std::size_t length) { size += length; }
+    void append(const std::string& bytes) { size += bytes.size(); }
+    void push_back(char) { ++size; }
+};
+
+template <class Out>
+void appendUtf8(Out& out, char32_t c) {
+    const auto put = [&](unsigned value) { out.push_back(static_cast<char>(value)); };
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        put(c);
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        put(0xC0 | (c >> 6));
+        put(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        put(0xE0 | (c >> 12));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
     }
+}
+
+// "&#233;" for é: decimal, as browsers write a character that a form's
+// charset cannot hold.
+template <class Out>
+void appendReference(Out& out, char32_t c) {
+    char digits[8];
+    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), std::uint32_t(c));
+    out.append("&#", 2);
+    out.append(digits, std::size_t(written.ptr - digits));
+    out.push_back(';');
 }
 
 // The code point at `i` among `size` UTF-16 units, a lone surrogate being
@@ -59,23 +85,6 @@ std::uint64_t eightBytesAt(const char* at) {
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
 bool hasNonAscii(std::uint64_t word) { return (word & kHighBits) != 0; }
-
-// How many bytes at the start of `bytes` are well-formed UTF-8, as readUtf8
-// reads it; runs of ASCII are passed eight bytes at a time, since a pasted
-// text is long.
-std::size_t wellFormedUtf8Prefix(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (i + 8 <= bytes.size() && !hasNonAscii(eightBytesAt(bytes.data() + i))) {
-            i += 8;
-            continue;
-        }
-        const std::optional<Utf8Character> read = readUtf8(bytes, i);
-        if (!read) break;
-        i += read->length;
-    }
-    return i;
-}
 
 }  // namespace
 
@@ -132,20 +141,23 @@ public:
         return at->second;
     }
 
-    // Writes `c`, or '?' when the code page cannot hold it. Where the charset
-    // may join `c` with the character after it (Big5-HKSCS writes Ê and
-    // U+0304 as one character), the two are written as one run when that
-    // gives something else than each alone; true when `next` went too.
-    bool write(char32_t c, std::optional<char32_t> next, std::string& out) {
+    // Writes `c`; one the code page cannot hold as '?', or as a numeric
+    // character reference when `references`. Where the charset may join `c`
+    // with the character after it (Big5-HKSCS writes Ê and U+0304 as one
+    // character), the two are written as one run when that gives something
+    // else than each alone; true when `next` went too.
+    template <class Out>
+    bool write(char32_t c, std::optional<char32_t> next, Out& out, bool references) {
         const Written& bytes = written(c);
         if (bytes.heldBack && next && !isByteStandIn(*next)) {
             const std::string& joined = joinedWriting(c, *next);
             if (!joined.empty()) {
-                out += joined;
+                out.append(joined);
                 return true;
             }
         }
-        out.append(bytes.bytes, bytes.length);
+        if (bytes.unwritable && references) appendReference(out, c);
+        else out.append(bytes.bytes, bytes.length);
         return false;
     }
 
@@ -156,6 +168,7 @@ private:
     struct Written {
         std::uint8_t length = 0;
         bool heldBack = false;  // the converter kept it back for what may follow
+        bool unwritable = false;  // the code page has no such character: `bytes` is '?'
         char bytes[6] = {};
     };
 
@@ -192,6 +205,7 @@ private:
         if (!bytes || bytes->bytes.size() > sizeof out.bytes) {
             out.length = 1;
             out.bytes[0] = '?';
+            out.unwritable = true;
             return out;
         }
         out.length = static_cast<std::uint8_t>(bytes->bytes.size());
@@ -244,15 +258,43 @@ QString ByteCodec::toText(std::string_view bytes) const {
     return out;
 }
 
-std::string ByteCodec::fromUserText(QString text) const {
-    const std::string bytes = fromText(text);
-    text = QString();
-    return normaliseLineBreaks(bytes);
+namespace {
+
+// The bytes with the box's CR LF breaks, cut at their NUL: in place when
+// that changes no length, else a new copy at its exact size, told first.
+std::string withBoxLineBreaks(std::string bytes, const ByteCodec::RoomCheck& room) {
+    if (room) {
+        const std::size_t size = normalisedSize(bytes);
+        if (size > bytes.size()) room(size);
+    }
+    normaliseLineBreaksInPlace(bytes);
+    return bytes;
 }
 
-std::string ByteCodec::fromUserUtf8(std::string utf8) const {
-    const std::string bytes = fromUtf8(std::move(utf8));
-    return normaliseLineBreaks(bytes);
+}  // namespace
+
+std::string ByteCodec::fromUserText(QString text, const RoomCheck& room) const {
+    std::string bytes;
+    if (room) {
+        ByteCount size;
+        encode(text, size, Unwritable::Reference);
+        room(size.size);
+        bytes.reserve(size.size);
+    } else {
+        bytes.reserve(std::size_t(text.size()) + std::size_t(text.size()) / 2);
+    }
+    encode(text, bytes, Unwritable::Reference);
+    text = QString();
+    return withBoxLineBreaks(std::move(bytes), room);
+}
+
+std::string ByteCodec::fromUserUtf8(std::string utf8, const RoomCheck& room) const {
+    if (tables_) {
+        QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        utf8 = std::string();
+        return fromUserText(std::move(text), room);
+    }
+    return withBoxLineBreaks(utf8AsBytes(std::move(utf8), Unwritable::Reference, room), room);
 }
 
 ByteCodec::Slice ByteCodec::decodeSlice(std::string_view bytes) const {
@@ -342,12 +384,22 @@ std::size_t ByteCodec::decodeInto(std::string_view bytes, char16_t* units, std::
 std::string ByteCodec::fromText(QStringView text) const {
     std::string out;
     out.reserve(std::size_t(text.size()) + std::size_t(text.size()) / 2);
-    encode(text, out);
+    encode(text, out, Unwritable::QuestionMark);
     return out;
 }
 
 std::string ByteCodec::fromUtf8(std::string utf8) const {
-    if (tables_) return fromText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    return utf8AsBytes(std::move(utf8), Unwritable::QuestionMark, {});
+}
+
+std::string ByteCodec::utf8AsBytes(std::string utf8, Unwritable unwritable, const RoomCheck& room) const {
+    if (tables_) {
+        const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        std::string out;
+        out.reserve(std::size_t(text.size()) + std::size_t(text.size()) / 2);
+        encode(text, out, unwritable);
+        return out;
+    }
     // Qt drops a byte order mark at the start; that, and its reading of
     // bytes that are no UTF-8 (U+FFFD for bad bytes), are left to it. UTF-8
     // starts afresh after each character, so Qt reads the rest from the
@@ -356,12 +408,16 @@ std::string ByteCodec::fromUtf8(std::string utf8) const {
     const std::size_t wellFormed = startsWithByteOrderMark ? 0 : wellFormedUtf8Prefix(utf8);
     if (wellFormed == utf8.size()) return utf8;
     const std::string_view rest = std::string_view(utf8).substr(wellFormed);
-    const std::string restAsRead = fromText(QString::fromUtf8(rest.data(), qsizetype(rest.size())));
+    std::string restAsRead;
+    encode(QString::fromUtf8(rest.data(), qsizetype(rest.size())), restAsRead, unwritable);
+    if (room && wellFormed + restAsRead.size() > utf8.capacity()) room(wellFormed + restAsRead.size());
     utf8.resize(wellFormed);
     return utf8 += restAsRead;
 }
 
-void ByteCodec::encode(QStringView text, std::string& out) const {
+template <class Out>
+void ByteCodec::encode(QStringView text, Out& out, Unwritable unwritable) const {
+    const bool references = unwritable == Unwritable::Reference;
     const bool asciiWritesAsAscii = !tables_ || tables_->asciiWritesAsAscii();
     const char16_t* const units = text.utf16();
     const std::size_t size = std::size_t(text.size());
@@ -372,19 +428,35 @@ void ByteCodec::encode(QStringView text, std::string& out) const {
             std::size_t end = i;
             while (end < size && units[end] < 0x80) ++end;
             if (end > i) {
-                const std::size_t at = out.size();
-                out.resize(at + (end - i));
-                for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(units[k]);
+                if constexpr (std::is_same_v<Out, std::string>) {
+                    const std::size_t at = out.size();
+                    out.resize(at + (end - i));
+                    for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(units[k]);
+                } else {
+                    out.size += end - i;
+                }
                 i = end;
                 if (i == size) break;
             }
         }
-        const char32_t c = codePointAt(units, size, i);
-        if (isByteStandIn(c)) out += static_cast<char>(c - kByteStandIn);
-        else if (c >= 0xD800 && c <= 0xDFFF) out += '?';  // half a character
-        else if (!tables_) appendUtf8(out, c);
-        else if (tables_->write(c, i < size ? std::optional(peekCodePoint(units, size, i)) : std::nullopt, out))
-            codePointAt(units, size, i);  // written with `c`
+        char32_t c = codePointAt(units, size, i);
+        if (isByteStandIn(c)) {
+            out.push_back(static_cast<char>(c - kByteStandIn));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {  // half a character
+            if (!references) {
+                out.push_back('?');
+                continue;
+            }
+            c = kReplacementCharacter;  // as a browser sends it
+        }
+        if (!tables_) {
+            appendUtf8(out, c);
+            continue;
+        }
+        const std::optional<char32_t> next = i < size ? std::optional(peekCodePoint(units, size, i)) : std::nullopt;
+        if (tables_->write(c, next, out, references)) codePointAt(units, size, i);  // written with `c`
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,14 +37,23 @@ public:
     // page is UTF-8 its well-formed start is taken as it is, so that the
     // common paste makes no UTF-16 copy of the text.
     std::string fromUtf8(std::string utf8) const;
-    // Text the user brings in (a paste, a drop, what an input method or a
-    // screen reader writes): its line breaks become the box's CR LF, and it
-    // ends before a NUL, as a file's text does. The UTF-16 text is let go
-    // before the line breaks are made, so that a long paste never holds it
-    // and both byte strings at once.
-    std::string fromUserText(QString text) const;
-    // The same for text given as UTF-8 bytes, through fromUtf8.
-    std::string fromUserUtf8(std::string utf8) const;
+
+    // Told how many bytes a text is about to take before it takes them, so
+    // that it can stop (throw) what would not fit.
+    using RoomCheck = std::function<void(std::size_t bytes)>;
+
+    // Text the user brings in from outside (a paste, a drop, what is typed
+    // or written by an input method or a screen reader). A character the
+    // code page cannot hold comes in as a numeric character reference, é as
+    // "&#233;", as a browser sends a form whose charset cannot hold it: the
+    // text is HTML, so a forum shows the character itself. Its line breaks
+    // become the box's CR LF, and it ends before a NUL, as a file's text
+    // does. The UTF-16 text is let go before the line breaks are made, so
+    // that a long paste never holds it and both byte strings at once; each
+    // new copy of the text is made at its exact size, told to `room` first.
+    std::string fromUserText(QString text, const RoomCheck& room = {}) const;
+    // The same for text given as UTF-8 bytes, taken as fromUtf8 takes them.
+    std::string fromUserUtf8(std::string utf8, const RoomCheck& room = {}) const;
 
     const CodePage& codePage() const { return page_; }
 
@@ -69,11 +79,17 @@ public:
     class Tables;  // how a code page other than UTF-8 is read and written
 
 private:
+    // What becomes of a character the code page cannot hold.
+    enum class Unwritable { QuestionMark, Reference };
+
     // Writes the UTF-16 units of `bytes` to `units` (room for one per byte)
     // and, when asked, where each one's bytes begin; returns how many.
     template <bool kOffsets>
     std::size_t decodeInto(std::string_view bytes, char16_t* units, std::uint32_t* offsets) const;
-    void encode(QStringView text, std::string& out) const;
+    // Appends the bytes of `text` to `out`: a string, or a count of them.
+    template <class Out>
+    void encode(QStringView text, Out& out, Unwritable unwritable) const;
+    std::string utf8AsBytes(std::string utf8, Unwritable unwritable, const RoomCheck& room) const;
 
     CodePage page_;
     std::unique_ptr<Tables> tables_;

@@ -522,10 +522,11 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         break;
     }
     case Op::Type: {
-        // A character the code page cannot hold goes in as '?'.
+        // A character the code page cannot hold goes in as its numeric
+        // character reference.
         const QString typed = QString::fromUtf16(kTyped[script.byte() % std::size(kTyped)]);
         sendKey(&memo, keyFor(typed), Qt::NoModifier, typed);
-        mirror.replaceSelection(mirror.codec.fromText(typed), EditKind::Typing);
+        mirror.replaceSelection(mirror.codec.fromUserText(typed), EditKind::Typing);
         break;
     }
     case Op::Backspace:

@@ -18,6 +18,16 @@ class ClipboardHtml : public testing::TestWithParam<HtmlCase> {};
 
 TEST_P(ClipboardHtml, TakesWhatTheSourceMeantToCopy) {
     EXPECT_EQ(clipboardHtmlToPaste(QStringView(GetParam().html)).toString(), QString::fromUtf16(GetParam().taken));
+    // The same among the bytes, as they came.
+    const QByteArray bytes = QString::fromUtf16(GetParam().html).toUtf8();
+    const std::string_view taken = clipboardHtmlToPaste(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    EXPECT_EQ(QString::fromUtf8(taken.data(), qsizetype(taken.size())), QString::fromUtf16(GetParam().taken));
+}
+
+// Big5 bytes with no charset of their own: a second byte is never '<' nor
+// '>' there, so the markers found among the bytes are the text's.
+TEST(ClipboardHtmlBytes, TakesTheBodyOfBig5) {
+    EXPECT_EQ(clipboardHtmlToPaste(std::string_view("<html><body>\xAB\x7E\xA5\x5C</body></html>")), "\xAB\x7E\xA5\x5C");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -113,8 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                false},
         ImCase{"ReplacementInBig5CountsCharactersNotBytes", "BIG5", "a" + zhongBig5 + "b", 3, 3,
                {committing("文", -1, 1)}, "a" + wenBig5 + "b", 3, 3, false},
-        ImCase{"ACharacterBig5CannotHoldBecomesAQuestionMark", "BIG5", "", 0, 0, {committing("é")}, "?", 1, 1,
-               false}),
+        // As a browser writes it in a form whose charset cannot hold it.
+        ImCase{"ACharacterBig5CannotHoldComesInAsItsReference", "BIG5", "", 0, 0, {committing("é")}, "&#233;", 6,
+               6, false}),
     caseName<ImCase>);
 
 TEST_F(MemoInputMethod, ACommitUndoesAsOneStep) {

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EndAndHome", "BIG5", zhongBig5 + "\r\n" + xuBig5 + "x", 4, 4, {key(Qt::Key_End)},
                 zhongBig5 + "\r\n" + xuBig5 + "x", 7, 7},
         KeyCase{"TypingChineseWritesBig5", "BIG5", "", 0, 0, {typed("中")}, zhongBig5, 2, 2},
-        KeyCase{"ACharacterBig5CannotHoldBecomesAQuestionMark", "BIG5", "a", 1, 1, {typed("é")}, "a?", 2, 2},
+        KeyCase{"ACharacterBig5CannotHoldComesInAsItsReference", "BIG5", "a", 1, 1, {typed("é")}, "a&#233;", 7, 7},
         KeyCase{"UndoTakesBackTypedChinese", "BIG5", "a", 1, 1, {typed("中"), key(Qt::Key_Z, Ctrl)}, "a", 1, 1}),
     caseName<KeyCase>);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
 
@@ -28,6 +29,10 @@ class Normalise : public testing::TestWithParam<std::tuple<const char*, Normalis
 TEST_P(Normalise, MakesEveryCrAndLfABreakAndCutsAtNul) {
     const auto& [charset, c] = GetParam();
     EXPECT_EQ(normaliseLineBreaks(c.in), c.out);
+    EXPECT_EQ(normalisedSize(c.in), c.out.size());
+    std::string inPlace = c.in;
+    normaliseLineBreaksInPlace(inPlace);
+    EXPECT_EQ(inPlace, c.out);
 
     TextBuffer text(CodePage::fromCharset(charset));
     text.replaceWholeText(c.in);
@@ -84,6 +89,51 @@ INSTANTIATE_TEST_SUITE_P(LineBreaks, Normalise,
                              std::erase(charset, '-');
                              return charset + "_" + std::get<1>(tested.param).name;
                          });
+
+// A long text is made at its size, counted first, never grown as it goes:
+// growing copies what was made so far again, three copies of the text at
+// once. Text that keeps its length is not copied at all in place.
+struct LongTextCase {
+    const char* name;
+    const char* line;
+    std::size_t grows;  // bytes each line gains
+};
+
+class NormaliseLongText : public testing::TestWithParam<LongTextCase> {};
+
+TEST_P(NormaliseLongText, TakesOnlyTheRoomOfItsResult) {
+    std::string text;
+    while (text.size() < (std::size_t{1} << 20)) text += GetParam().line;
+    const std::size_t lines = text.size() / std::string_view(GetParam().line).size();
+    const std::size_t size = text.size() + lines * GetParam().grows;
+
+    const std::string out = normaliseLineBreaks(text);
+    EXPECT_EQ(out.size(), size);
+    EXPECT_LE(out.capacity(), size + 15) << "the result outgrew its room";
+
+    const char* const held = text.data();
+    const std::size_t room = text.capacity();
+    normaliseLineBreaksInPlace(text);
+    EXPECT_EQ(text, out);
+    EXPECT_EQ(text.data() == held, GetParam().grows == 0) << "copied though nothing changed, or changed in place";
+    EXPECT_LE(text.capacity(), GetParam().grows == 0 ? room : size + 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineBreaks, NormaliseLongText,
+                         testing::Values(LongTextCase{"Lf", "<tr><td>1</td></tr>\n", 1},
+                                         LongTextCase{"OnlyLf", "\n", 1},
+                                         LongTextCase{"Cr", "<td>\xE4\xB8\xAD</td>\r", 1},
+                                         LongTextCase{"CrLf", "<tr><td>1</td></tr>\r\n", 0},
+                                         LongTextCase{"NoBreak", "<td>1</td>", 0}),
+                         caseName<LongTextCase>);
+
+TEST(LineBreaks, InPlaceCutsAtTheNulWithoutACopy) {
+    std::string text = "a\r\nb\0c\n"s;
+    const char* const held = text.data();
+    normaliseLineBreaksInPlace(text);
+    EXPECT_EQ(text, "a\r\nb");
+    EXPECT_EQ(text.data(), held);
+}
 
 TEST(LineBreaks, FindsOnlyCrLfPairs) {
     EXPECT_EQ(findLineBreak("a\rb\r\nc", 0), 3u);

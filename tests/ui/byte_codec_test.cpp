@@ -141,6 +141,71 @@ TEST(ByteCodec, TextFromTheUserGetsTheBoxsLineBreaksAndEndsAtNul) {
     EXPECT_EQ(codec.fromText(QString("a\r\nb\n")), "a\r\nb\n");
 }
 
+// Text from outside may hold characters the code page cannot: each comes in
+// as a numeric character reference, decimal as a browser writes it in a
+// form whose charset cannot hold it; what the code page holds, and the
+// stand-ins of bytes that are no character, come in as they are.
+struct ReferenceCase {
+    const char* name;
+    const char* charset;
+    QString text;
+    std::string bytes;
+};
+
+class ByteCodecReferences : public testing::TestWithParam<ReferenceCase> {};
+
+bool hasHalfACharacter(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+        else if (text[i].isSurrogate()) return true;
+    }
+    return false;
+}
+
+TEST_P(ByteCodecReferences, TextFromOutsideNamesWhatTheCodePageCannotHold) {
+    const ReferenceCase& c = GetParam();
+    if (!converterAvailable(c.charset)) GTEST_SKIP() << "no converter for " << c.charset;
+    const ByteCodec codec(CodePage::fromCharset(c.charset));
+    EXPECT_EQ(codec.fromUserText(c.text), c.bytes);
+    if (!hasHalfACharacter(c.text)) {  // which UTF-8 cannot carry, nor a stand-in
+        const QByteArray utf8 = c.text.toUtf8();
+        EXPECT_EQ(codec.fromUserUtf8(utf8.toStdString()), c.bytes);
+    }
+    // The room is asked for the bytes as they will be, before they are made.
+    std::vector<std::size_t> told;
+    EXPECT_EQ(codec.fromUserText(c.text, [&](std::size_t bytes) { told.push_back(bytes); }), c.bytes);
+    EXPECT_EQ(told, std::vector<std::size_t>{c.bytes.size()});
+    // What is saved, copied or named stays as it was: '?'.
+    if (c.bytes.find("&#") != std::string::npos) {
+        EXPECT_NE(codec.fromText(c.text).find('?'), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteCodec, ByteCodecReferences,
+    testing::Values(
+        // Latin-1 letters, an emoji, a supplementary-plane ideograph, Hangul
+        // and a Greek letter with a tonos are no Big5; Ω μ γ α are.
+        ReferenceCase{"Big5", "BIG5",
+                      QString::fromUtf8("Caf\u00E9 \u00DF / \U0001F600 \U0002000B \uD55C\uAD6D "
+                                        "\u03A9\u03BC\u03AD\u03B3\u03B1"),
+                      "Caf&#233; &#223; / &#128512; &#131083; &#54620;&#44397; \xA3\x5B\xA3\x67&#941;\xA3\x5E\xA3\x5C"},
+        ReferenceCase{"Big5NoBreakSpace", "BIG5", QString::fromUtf8("<td>\u00A0</td>"), "<td>&#160;</td>"},
+        ReferenceCase{"Big5StandInStaysItsByte", "BIG5", QString::fromUtf8("\u00E9") + QChar(0xDCA4), "&#233;\xA4"},
+        ReferenceCase{"GbkEmoji", "GBK", QString::fromUtf8("\u4E2D\U0001F600"), "\xD6\xD0&#128512;"},
+        ReferenceCase{"EucKrGreekTonos", "EUC-KR", QString::fromUtf8("\uD55C\u03AD"), "\xC7\xD1&#941;"},
+        // Ê̄ is one Big5-HKSCS character; the emoji after it is not.
+        ReferenceCase{"Big5HkscsPairThenEmoji", "BIG5-HKSCS", QString::fromUtf8("\u00CA\u0304\U0001F600"),
+                      "\x88\x62&#128512;"},
+        // GB18030 and UTF-8 hold every character.
+        ReferenceCase{"Gb18030HoldsAll", "GB18030", QString::fromUtf8("\U0001F600"), "\x94\x39\xFC\x36"},
+        ReferenceCase{"Utf8HoldsAll", "UTF-8", QString::fromUtf8("Caf\u00E9 \U0002000B"), "Caf\xC3\xA9 \xF0\xA0\x80\x8B"},
+        // Half a character is the replacement character, as a browser
+        // sends it; where that cannot be held, its reference.
+        ReferenceCase{"Utf8HalfACharacter", "UTF-8", QString("a") + QChar(0xD83D) + "b", "a\xEF\xBF\xBD" "b"},
+        ReferenceCase{"Big5HalfACharacter", "BIG5", QString("a") + QChar(0xD83D), "a&#65533;"}),
+    caseName<ReferenceCase>);
+
 // Big5-HKSCS holds some letters with a combining mark as one character:
 // they are written as one run, and a character that cannot be written
 // stays one '?' that changes nothing around it.

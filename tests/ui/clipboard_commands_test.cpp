@@ -112,10 +112,11 @@ protected:
 };
 
 // The no-break space a browser copies for &nbsp; has no Big5 character: it
-// is written as '?', and everything pasted after it comes through exactly.
+// comes in as its numeric character reference, and everything pasted after
+// it comes through exactly.
 TEST_F(ClipboardInLocale, Big5AfterACharacterItCannotHold) {
     start(CodePage::fromCharset("BIG5"));
-    EXPECT_EQ(paste(QString::fromUtf8("a\u00A0b")), "a?b\r\n");
+    EXPECT_EQ(paste(QString::fromUtf8("a\u00A0b")), "a&#160;b\r\n");
     const std::string table = "<table><tr><td>Hello</td></tr></table>\r\n";
     EXPECT_EQ(paste(QString::fromUtf8("<table>\n<tr><td>Hello</td></tr>\n</table>\n")), table);
     EXPECT_EQ(copy(), QString::fromStdString(table));

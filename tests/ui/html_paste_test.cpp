@@ -128,14 +128,63 @@ TEST_F(HtmlPaste, OnlyHtmlLeavesPasteToThePlainText) {
     EXPECT_EQ(text(), "<b>x</b>\r\n");
 }
 
-// The HTML goes in as the locale's bytes, as any pasted text does.
+// What the HTML's bytes are read as: what it says it is written in, as Qt
+// reads it; else UTF-8 where they are UTF-8; else the bytes as they are,
+// read in the locale's charset as a file is, never replaced.
+struct CharsetCase {
+    const char* name;
+    QByteArray html;
+    std::string joined;
+};
+
+class HtmlCharset : public HtmlPaste, public testing::WithParamInterface<CharsetCase> {};
+
+TEST_P(HtmlCharset, IsReadAsTheHtmlSaysOrKeptAsItsBytes) {
+    offer(GetParam().html, "plain");
+    form.ui.Memo1->replaceWholeText("before");
+    chooseHtmlEntry();
+    EXPECT_EQ(text(), GetParam().joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HtmlPaste, HtmlCharset,
+    testing::Values(
+        // Big5's 品 and 𡋗 (AB 7E, then 88 40 of Big5-HKSCS) with no <meta>.
+        CharsetCase{"UndeclaredBig5Kept", "<td>\xAB\x7E</td>\n<td>\x88\x40</td>",
+                    "<td>\xAB\x7E</td><td>\x88\x40</td>\r\n"},
+        CharsetCase{"UndeclaredUtf8", "<td>\xE5\x93\x81</td>\n", "<td>\xE5\x93\x81</td>\r\n"},
+        CharsetCase{"UndeclaredLatin1Kept", "<td>caf\xE9</td>", "<td>caf\xE9</td>\r\n"},
+        // A byte order mark says UTF-16.
+        CharsetCase{"Utf16ByItsByteOrderMark", QByteArray("\xFF\xFE<\0b\0>\0\xC1\x54<\0/\0b\0>\0", 18),
+                    "<b>\xE5\x93\x81</b>\r\n"},
+        // Said to be UTF-8 and not: Qt's reading of it, as before.
+        CharsetCase{"DeclaredUtf8ReadAsQtReadsIt", "<meta charset=\"utf-8\"><td>\xAB\x7E</td>",
+                    "<td>\xEF\xBF\xBD~</td>\r\n"}),
+    caseName<CharsetCase>);
+
+// The entry was chosen while the clipboard held HTML; once it holds none,
+// its owner having gone with it, that is a failure, and nothing changes.
+TEST_F(HtmlPaste, NoHtmlLeftFailsAndChangesNothing) {
+    form.ui.Memo1->replaceWholeText("before");
+    QApplication::clipboard()->setText(QStringLiteral("a\tb\n"));
+    const auto box = test::answeringMessageBox([&] {
+        emit form.ui.Memo1->htmlPasteChosen();
+        QCoreApplication::processEvents();
+    });
+    ASSERT_TRUE(box.has_value()) << "no message";
+    EXPECT_EQ(box->text, QStringLiteral("Cannot read the clipboard."));
+    EXPECT_EQ(text(), "before");
+}
+
+// The HTML goes in as the locale's bytes, as any pasted text does: the
+// no-break space Big5 has no place for as its numeric character reference.
 TEST(HtmlPasteInLocale, Big5) {
     TForm1 form(CodePage::fromCharset("BIG5"));
     auto* offered = new QMimeData;
     offered->setHtml(QString::fromUtf8("<meta charset='utf-8'><td>中文</td>\n<td>\u00A0</td>"));
     QApplication::clipboard()->setMimeData(offered);
     form.Memo1PasteHtml();
-    EXPECT_EQ(form.ui.Memo1->wholeText(), "<td>\xA4\xA4\xA4\xE5</td><td>?</td>\r\n");
+    EXPECT_EQ(form.ui.Memo1->wholeText(), "<td>\xA4\xA4\xA4\xE5</td><td>&#160;</td>\r\n");
 }
 
 }  // namespace
