@@ -3,6 +3,8 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
+
 #include "text/line_break_removal.h"
 #include "text/line_breaks.h"
 #include "ui/busy_cursor.h"
@@ -62,8 +64,12 @@ void TForm1::openFile(const std::string& path) { load(fullFileName(path), ui.Mem
 void TForm1::load(const std::string& path, QObject*) {
     BusyCursor busy;
     const auto checkRoom = [this](std::size_t size) { ui.Memo1->requireRoomFor(size, MemoryUse::Load); };
-    std::string text = normaliseLineBreaks(readWholeFile(path, fileNames_, checkRoom));
-    checkRoom(text.size());  // lone LFs became CR LF
+    std::string text = readWholeFile(path, fileNames_, checkRoom);
+    const std::size_t readSize = text.size();
+    text = normaliseLineBreaks(text);
+    // Lone LFs became CR LF. The load's room was counted for the bytes read,
+    // which the memory in use now holds: only what the breaks added is new.
+    checkRoom(text.size() - std::min(text.size(), readSize));
     showJoined(std::move(text));
     OpenDialog1.setFileName(path);
     SaveDialog1.setFileName(path);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "fixed_memory.h"
 #include "text/memo_capacity_error.h"
 #include "ui/file_io.h"
 #include "ui/file_name.h"
@@ -188,6 +189,65 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedLoadCase{"OneTebibyte", [](const QString& path) { sparseFile(path, qint64{1} << 40); },
                                    "Text exceeds memo capacity."}),
     caseName<FailedLoadCase>);
+
+// A load checks the room for its peak twice: for the bytes read, before
+// reading them, and, once lone LFs have become CR LF, for what that added.
+// Under a limit that counts what the program holds, as a cgroup's does,
+// the text already read is in use by then, and must not be counted again.
+struct OnceCountedCase {
+    const char* name;
+    std::string file;
+    std::size_t limit;  // beside the margin
+    bool loads;
+};
+
+void PrintTo(const OnceCountedCase& once, std::ostream* out) { *out << once.name; }
+
+class OnceCounted : public FileCommands, public testing::WithParamInterface<OnceCountedCase> {};
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// Short LF-separated lines: what normalising adds is a megabyte and more.
+std::string shortLines(std::size_t size) {
+    std::string text;
+    text.reserve(size + 16);
+    while (text.size() < size) text += "<b>1</b>\n";
+    return text;
+}
+
+std::size_t loadPeak(std::size_t bytes) { return std::size_t(memoryPeak(MemoryUse::Load) * double(bytes)); }
+
+TEST_P(OnceCounted, TheTextReadIsCountedOnceInEachCheck) {
+    writeBytes(path("page.htm"), GetParam().file);
+    const std::string file = path("page.htm").toStdString();
+    bool refused = false;
+    {
+        const test::LimitedMemory limit(kMemoryMargin + GetParam().limit);
+        try {
+            form.openFile(file);
+        } catch (const MemoCapacityError&) {
+            refused = true;
+        }
+    }
+    EXPECT_EQ(refused, !GetParam().loads);
+    // Joined: every LF gone, one CR LF at the end.
+    const std::string& read = GetParam().file;
+    const std::size_t joined = read.size() - std::size_t(std::count(read.begin(), read.end(), '\n')) + 2;
+    EXPECT_EQ(text().size(), GetParam().loads ? joined : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, OnceCounted,
+    testing::Values(
+        // The load's whole peak fits, with 2 MiB to spare: 16 MiB read, and
+        // 1.8 MiB of CRs added.
+        OnceCountedCase{"WhenTheWholePeakFits", shortLines(16 * kMiB),
+                        loadPeak(16 * kMiB + 16 * kMiB / 9 + kMiB) + 2 * kMiB, true},
+        // 4 MiB of LFs become 8 MiB of CR LF: the first check passes, the
+        // second must still refuse what the growth does not fit in.
+        OnceCountedCase{"NotWhenWhatNormalisingAddedDoesNotFit", std::string(4 * kMiB, '\n'),
+                        loadPeak(4 * kMiB) + kMiB, false}),
+    caseName<OnceCountedCase>);
 
 const FileNameCodec utf8Names(CodePage::utf8());
 
