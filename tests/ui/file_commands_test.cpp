@@ -102,6 +102,26 @@ TEST_F(FileCommands, LoadThenSaveAtOnceReplacesTheFileWithItsJoinedText) {
     EXPECT_EQ(readBytes(path("page.htm")), "<table>  <tr>" + stray + "</tr></table>\r\n");
 }
 
+// A name of 255 bytes, the most a folder takes, loads and saves back; the
+// Chinese one is 85 characters of three bytes each.
+TEST_F(FileCommands, AFileOfTheLongestNameSavesBack) {
+    std::string chinese;
+    for (int i = 0; i < 85; ++i) chinese += "\xE4\xB8\xAD";
+    for (const std::string& name : {std::string(251, 'n') + ".htm", chinese}) {
+        ASSERT_EQ(name.size(), 255u);
+        const QString file = folder.filePath(QString::fromStdString(name));
+        writeBytes(file, "<p>\nold</p>\n");
+        ASSERT_FALSE(load(file).has_value());
+        form.ui.Memo1->replaceWholeText("<p>new</p>");
+        EXPECT_FALSE(save(file).has_value());
+        EXPECT_EQ(readBytes(file), "<p>new</p>");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QString::fromStdString(name)})
+            << "a temporary file was left";
+        QFile::remove(file);
+    }
+}
+
 TEST_F(FileCommands, EachDialogOffersTheNameLastChosenInIt) {
     writeBytes(path("a.htm"), "a");
     ASSERT_FALSE(load(path("a.htm")).has_value());
