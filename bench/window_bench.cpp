@@ -5,21 +5,26 @@
 // move, Ctrl+Right, and a double-click on a word), select all + copy, and the memory
 // the process took at its peak while pasting; then, at 16 and 256 MiB, the
 // peak of each operation whose memory grows with the text, in copies of
-// the text, which the capacity check counts (src/text/memory_budget.cpp).
+// the text, which the capacity check counts (src/text/memory_budget.cpp);
+// and the save of 64 MiB beside writing the same bytes and syncing them.
 // A report of figures and ratios, not a test: run it by hand,
 // ./build/bench/nobr_window_bench [largest size in MiB], or
 // ./build/bench/nobr_window_bench peaks [largest size in MiB] for the
-// peaks alone.
+// peaks alone, ./build/bench/nobr_window_bench save for the save alone.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -149,6 +154,50 @@ void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB)
                 reads * 1e3);
 }
 
+// Html存檔 of a joined line of 64 MiB to the name its dialog offers, from the
+// Return in the dialog until the file holds every byte on the disk, beside
+// the floor: the same bytes written to a new file in the same folder in
+// pieces of 1 MiB, then synced. Each the median of 5, taken in turns.
+void printSave(nobr::TForm1& form, const QString& file) {
+    constexpr std::size_t kSize = std::size_t{64} << 20;
+    std::ofstream(file.toStdString(), std::ios::binary) << syntheticHtml(kSize);
+    form.openFile(QFile::encodeName(file).toStdString());
+    const std::string text = form.ui.Memo1->wholeText();
+    const std::string floorFile = QFile::encodeName(file).toStdString() + ".floor";
+
+    std::vector<double> saves, floors;
+    for (int run = 0; run < 5; ++run) {
+        ::unlink(floorFile.c_str());
+        floors.push_back(seconds([&] {
+            const int fd = ::open(floorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            for (std::size_t at = 0; at < text.size(); at += std::size_t{1} << 20)
+                if (::write(fd, text.data() + at, std::min(text.size() - at, std::size_t{1} << 20)) < 0) break;
+            ::fsync(fd);
+            ::close(fd);
+        }));
+        // The user's Return: the dialog accepted as soon as it is up.
+        Clock::time_point returned;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                answering.stop();
+                returned = Clock::now();
+                static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+            }
+        });
+        answering.start(1);
+        form.Button3Click(form.ui.Button3);
+        saves.push_back(std::chrono::duration<double>(Clock::now() - returned).count());
+    }
+    ::unlink(floorFile.c_str());
+    form.ui.Memo1->clear();
+    std::printf("\nsaving %.0f MiB, one joined line, synced (median of 5): Html存檔 %.1f ms, "
+                "writing it in 1 MiB pieces + fsync %.1f ms, %.2fx the floor\n",
+                double(text.size()) / (1 << 20), median(saves) * 1e3, median(floors) * 1e3,
+                median(saves) / median(floors));
+    std::fflush(stdout);
+}
+
 // A double-click of the left button at `point` of the text box's viewport.
 void doubleClick(QWidget* viewport, QPointF point) {
     const QPointF global = viewport->mapToGlobal(point);
@@ -192,6 +241,10 @@ int main(int argc, char** argv) {
     const long emptyKiB = statusKiB("VmRSS");
     if (peaksOnly) {
         printPeaks(form, file, largestMiB);
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "save") {
+        printSave(form, file);
         return 0;
     }
 
@@ -252,6 +305,7 @@ int main(int argc, char** argv) {
         QApplication::clipboard()->clear();
         memo->clear();
     }
+    printSave(form, file);
     // Commands that make a copy of the text pay for memory the system hands
     // out fresh; what that costs on this machine puts their figures in place.
     {
