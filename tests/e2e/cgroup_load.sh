@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# A file of 200 MiB loads in a memory cgroup of 1 GiB, whether it is in the
-# page cache or not: the cache its read charges to the group is room the
-# kernel gives back before it kills, not memory the program holds. Then it
-# saves, joined, byte for byte. Needs a cgroup v1 memory hierarchy the test
+# A file of 240 MiB loads in a memory cgroup of 1 GiB, whether it is in the
+# page cache or not (the capacity rule allows about 270 MiB there: its peak
+# of 3.25 copies and 64 MiB to spare, beside what nobr holds empty): the
+# cache its read charges to the group, which stays charged there for the
+# next load, is room the kernel gives back before it kills, not memory in
+# use. Then it saves, joined, byte for byte. Needs a cgroup v1 memory hierarchy the test
 # may make a group in; skips (77) where there is none.
 source "$(dirname "$0")/lib.sh"
 skip() { echo "SKIP: $*"; exit 77; }
@@ -29,7 +31,7 @@ chmod +x "$work/in-group"
 nobr="$work/in-group"
 
 page="$work/page.htm"
-{ yes '<tr><td>中文</td><td>text</td></tr>' || true; } | head -c $(( 200 << 20 )) > "$page"
+{ yes '<tr><td>中文</td><td>text</td></tr>' || true; } | head -c $(( 240 << 20 )) > "$page"
 sync "$page"
 { tr -d '\n' < "$page"; printf '\r\n'; } | sha256sum > "$work/joined.sha256"
 
