@@ -33,6 +33,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "text/memory_budget.h"
@@ -161,13 +162,18 @@ void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB)
 void printSave(nobr::TForm1& form, const QString& file) {
     constexpr std::size_t kSize = std::size_t{64} << 20;
     std::ofstream(file.toStdString(), std::ios::binary) << syntheticHtml(kSize);
+    ::sync();  // so that no run syncs what was written before it
     form.openFile(QFile::encodeName(file).toStdString());
     const std::string text = form.ui.Memo1->wholeText();
     const std::string floorFile = QFile::encodeName(file).toStdString() + ".floor";
 
     std::vector<double> saves, floors;
+    // Each step starts once the disk is quiet: what the step before left
+    // to the system (the old file's release, say) is not counted in the next.
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
     for (int run = 0; run < 5; ++run) {
         ::unlink(floorFile.c_str());
+        settle();
         floors.push_back(seconds([&] {
             const int fd = ::open(floorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             for (std::size_t at = 0; at < text.size(); at += std::size_t{1} << 20)
@@ -186,15 +192,17 @@ void printSave(nobr::TForm1& form, const QString& file) {
             }
         });
         answering.start(1);
+        settle();
         form.Button3Click(form.ui.Button3);
         saves.push_back(std::chrono::duration<double>(Clock::now() - returned).count());
     }
     ::unlink(floorFile.c_str());
     form.ui.Memo1->clear();
-    std::printf("\nsaving %.0f MiB, one joined line, synced (median of 5): Html存檔 %.1f ms, "
-                "writing it in 1 MiB pieces + fsync %.1f ms, %.2fx the floor\n",
-                double(text.size()) / (1 << 20), median(saves) * 1e3, median(floors) * 1e3,
-                median(saves) / median(floors));
+    const auto least = [](const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); };
+    std::printf("\nsaving %.0f MiB, one joined line, synced, in ms (least/median of 5): Html存檔 %.1f/%.1f, "
+                "writing it in 1 MiB pieces + fsync %.1f/%.1f; median %.2fx the floor\n",
+                double(text.size()) / (1 << 20), least(saves) * 1e3, median(saves) * 1e3, least(floors) * 1e3,
+                median(floors) * 1e3, median(saves) / median(floors));
     std::fflush(stdout);
 }
 
@@ -229,7 +237,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool peaksOnly = argc > 1 && std::string(argv[1]) == "peaks";
-    const int sizeArgument = peaksOnly ? 2 : 1;
+    const bool saveOnly = argc > 1 && std::string(argv[1]) == "save";
+    const int sizeArgument = peaksOnly || saveOnly ? 2 : 1;
     const std::size_t largestMiB = argc > sizeArgument ? std::stoul(argv[sizeArgument]) : 256;
     nobr::TForm1 form(nobr::CodePage::utf8());
     form.show();
@@ -243,7 +252,7 @@ int main(int argc, char** argv) {
         printPeaks(form, file, largestMiB);
         return 0;
     }
-    if (argc > 1 && std::string(argv[1]) == "save") {
+    if (saveOnly) {
         printSave(form, file);
         return 0;
     }

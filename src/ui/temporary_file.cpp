@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdint>
 #include <iterator>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace nobr {
@@ -88,6 +90,16 @@ std::string randomName() {
     return name;
 }
 
+// Closes `file` in the background: the one that let it go waits for
+// nothing. Where no thread can start, it is closed at once.
+void letGo(int file) {
+    try {
+        std::thread([file] { ::close(file); }).detach();
+    } catch (const std::system_error&) {
+        ::close(file);
+    }
+}
+
 }  // namespace
 
 TemporaryFile::TemporaryFile(const std::string& folder, Kind kind)
@@ -121,8 +133,17 @@ bool TemporaryFile::replace(const std::string& name) {
     // Closed before the rename: a file system on the network may report a
     // failed write only then.
     if (::close(std::exchange(file_, -1)) != 0) return false;
-    if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return false;
+    // The old file, held open across the rename, goes only when it is let
+    // go: the system then drops its pages from the cache, which for a large
+    // file takes a good part of the time its writing took, so that is left
+    // to a thread of its own.
+    const int old = ::openat(folder_, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) {
+        if (old >= 0) ::close(old);
+        return false;
+    }
     forgetName();
+    if (old >= 0) letGo(old);
     return true;
 }
 
