@@ -134,17 +134,22 @@ void takeOverState(int fd, const std::optional<struct stat>& existing) {
 // sync at all says so with EINVAL, and that is no reason to fail the save.
 bool syncToDisk(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
 
-// The pieces one after another, straight from where they lie: as many as
-// one call takes at a time, the rest of a piece written only in part
-// carried over to the next.
+// The pieces one after another, straight from where they lie, about a
+// megabyte to a call: as fast as the system writes (much larger calls were
+// measured to take several times as long now and then), the rest of a piece
+// written only in part carried over to the next call.
 bool writeAll(int fd, std::span<const std::string_view> pieces) {
+    constexpr std::size_t kBytesAtOnce = std::size_t{1} << 20;
     std::vector<iovec> left;
     left.reserve(pieces.size());
     for (const std::string_view piece : pieces)
         if (!piece.empty()) left.push_back({const_cast<char*>(piece.data()), piece.size()});
-    const std::size_t mostAtOnce = std::size_t(std::max(1L, ::sysconf(_SC_IOV_MAX)));
+    const std::size_t mostPieces = std::size_t(std::max(1L, ::sysconf(_SC_IOV_MAX)));
     for (std::size_t first = 0; first < left.size();) {
-        const ssize_t written = ::writev(fd, left.data() + first, int(std::min(left.size() - first, mostAtOnce)));
+        std::size_t count = 0;
+        for (std::size_t bytes = 0; first + count < left.size() && count < mostPieces && bytes < kBytesAtOnce; ++count)
+            bytes += left[first + count].iov_len;
+        const ssize_t written = ::writev(fd, left.data() + first, int(count));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         std::size_t done = std::size_t(written);
