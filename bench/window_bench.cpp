@@ -158,9 +158,11 @@ void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB)
 // Html存檔 of a joined line of 64 MiB to the name its dialog offers, from the
 // Return in the dialog until the file holds every byte on the disk, beside
 // the floor: the same bytes written to a new file in the same folder in
-// pieces of 1 MiB, then synced. Each the median of 5, taken in turns.
+// pieces of 1 MiB, then synced. Each the least and the median of 9, taken in
+// turns.
 void printSave(nobr::TForm1& form, const QString& file) {
     constexpr std::size_t kSize = std::size_t{64} << 20;
+    constexpr int kRuns = 9;
     std::ofstream(file.toStdString(), std::ios::binary) << syntheticHtml(kSize);
     ::sync();  // so that no run syncs what was written before it
     form.openFile(QFile::encodeName(file).toStdString());
@@ -171,7 +173,8 @@ void printSave(nobr::TForm1& form, const QString& file) {
     // Each step starts once the disk is quiet: what the step before left
     // to the system (the old file's release, say) is not counted in the next.
     const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
-    for (int run = 0; run < 5; ++run) {
+    // The first of each is not counted: it warms what the others find warm.
+    for (int run = 0; run < 1 + kRuns; ++run) {
         ::unlink(floorFile.c_str());
         settle();
         floors.push_back(seconds([&] {
@@ -181,27 +184,34 @@ void printSave(nobr::TForm1& form, const QString& file) {
             ::fsync(fd);
             ::close(fd);
         }));
-        // The user's Return: the dialog accepted as soon as it is up.
+        // The user's Return, a moment after the dialog came up: time enough
+        // for it to have read the folder in its own thread, as it has by the
+        // time a person presses a key.
         Clock::time_point returned;
         QTimer answering;
         QObject::connect(&answering, &QTimer::timeout, [&] {
             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                 answering.stop();
-                returned = Clock::now();
-                static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+                QTimer::singleShot(300, dialog, [&returned, dialog] {
+                    returned = Clock::now();
+                    static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+                });
             }
         });
         answering.start(1);
-        settle();
         form.Button3Click(form.ui.Button3);
         saves.push_back(std::chrono::duration<double>(Clock::now() - returned).count());
+        // What the event loop does once the command is over: the dialog goes.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     ::unlink(floorFile.c_str());
     form.ui.Memo1->clear();
+    saves.erase(saves.begin());
+    floors.erase(floors.begin());
     const auto least = [](const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); };
-    std::printf("\nsaving %.0f MiB, one joined line, synced, in ms (least/median of 5): Html存檔 %.1f/%.1f, "
+    std::printf("\nsaving %.0f MiB, one joined line, synced, in ms (least/median of %d): Html存檔 %.1f/%.1f, "
                 "writing it in 1 MiB pieces + fsync %.1f/%.1f; median %.2fx the floor\n",
-                double(text.size()) / (1 << 20), least(saves) * 1e3, median(saves) * 1e3, least(floors) * 1e3,
+                double(text.size()) / (1 << 20), kRuns, least(saves) * 1e3, median(saves) * 1e3, least(floors) * 1e3,
                 median(floors) * 1e3, median(saves) / median(floors));
     std::fflush(stdout);
 }
