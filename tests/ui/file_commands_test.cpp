@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the text already read is in use by then, and must not be counted again.
 struct OnceCountedCase {
     const char* name;
-    std::string file;
+    std::function<std::string()> file;  // made when the test runs, not when the program starts
     std::size_t limit;  // beside the margin
     bool loads;
 };
@@ -238,7 +238,8 @@ std::string shortLines(std::size_t size) {
 std::size_t loadPeak(std::size_t bytes) { return std::size_t(memoryPeak(MemoryUse::Load) * double(bytes)); }
 
 TEST_P(OnceCounted, TheTextReadIsCountedOnceInEachCheck) {
-    writeBytes(path("page.htm"), GetParam().file);
+    const std::string read = GetParam().file();
+    writeBytes(path("page.htm"), read);
     const std::string file = path("page.htm").toStdString();
     bool refused = false;
     {
@@ -251,7 +252,6 @@ TEST_P(OnceCounted, TheTextReadIsCountedOnceInEachCheck) {
     }
     EXPECT_EQ(refused, !GetParam().loads);
     // Joined: every LF gone, one CR LF at the end.
-    const std::string& read = GetParam().file;
     const std::size_t joined = read.size() - std::size_t(std::count(read.begin(), read.end(), '\n')) + 2;
     EXPECT_EQ(text().size(), GetParam().loads ? joined : 0);
 }
@@ -261,11 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The load's whole peak fits, with 2 MiB to spare: 16 MiB read, and
         // 1.8 MiB of CRs added.
-        OnceCountedCase{"WhenTheWholePeakFits", shortLines(16 * kMiB),
+        OnceCountedCase{"WhenTheWholePeakFits", [] { return shortLines(16 * kMiB); },
                         loadPeak(16 * kMiB + 16 * kMiB / 9 + kMiB) + 2 * kMiB, true},
         // 4 MiB of LFs become 8 MiB of CR LF: the first check passes, the
         // second must still refuse what the growth does not fit in.
-        OnceCountedCase{"NotWhenWhatNormalisingAddedDoesNotFit", std::string(4 * kMiB, '\n'),
+        OnceCountedCase{"NotWhenWhatNormalisingAddedDoesNotFit", [] { return std::string(4 * kMiB, '\n'); },
                         loadPeak(4 * kMiB) + kMiB, false}),
     caseName<OnceCountedCase>);
 
