@@ -5,7 +5,7 @@
 # The signal must come while the save runs, not before or after: a watcher
 # reads the program's open files in /proc until the new text's file has
 # taken its first bytes, and sends the signal then. The text (128 MiB) is
-# written in pieces of at most 64 MiB and then synced to the disk, so the
+# written about a megabyte at a time and then synced to the disk, so the
 # save is still far from done when the signal arrives; that it was not done
 # shows in the old file, which a finished save would have replaced with the
 # text joined.
