@@ -177,7 +177,8 @@ std::size_t reclaimableCacheIn(std::string_view memoryStat) {
     const auto field = [&](std::initializer_list<std::string_view> names) {
         return statField(memoryStat, names).value_or(0);
     };
-    const std::size_t cache = field({"total_inactive_file", "inactive_file"}) + field({"total_active_file", "active_file"});
+    const std::size_t cache =
+        field({"total_inactive_file", "inactive_file"}) + field({"total_active_file", "active_file"});
     const std::size_t kept = field({"total_mapped_file", "mapped_file", "file_mapped"}) +
                              field({"total_dirty", "dirty", "file_dirty"}) +
                              field({"total_writeback", "writeback", "file_writeback"});

@@ -41,7 +41,8 @@ bool writeText(int fd, std::string_view text) { return ::write(fd, text.data(), 
 // it: ".nobr-" and six letters or digits.
 bool isOwnName(const std::string& name) {
     if (name.size() != 12 || !name.starts_with(".nobr-")) return false;
-    return std::all_of(name.begin() + 6, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    return std::all_of(name.begin() + 6, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 struct KindCase {
