@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,22 +119,26 @@ TEST(TemporaryFile, NoFolderNoFile) {
 // Once the file is gone or in place, the signals do again what they did.
 TEST(TemporaryFile, LeavesTheSignalsAsTheyWere) {
     QTemporaryDir dir;
+    const auto handlers = [] {
+        std::vector<void (*)(int)> now;
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction action {};
+            sigaction(signal, nullptr, &action);
+            now.push_back(action.sa_handler);
+        }
+        return now;
+    };
+    const auto before = handlers();
     for (const bool placed : {false, true}) {
         {
             TemporaryFile file(dir.path().toStdString(), Kind::Named);
             ASSERT_TRUE(file.isOpen());
-            struct sigaction during {};
-            sigaction(SIGTERM, nullptr, &during);
-            EXPECT_NE(during.sa_handler, SIG_DFL) << "nothing would remove the file";
+            EXPECT_NE(handlers().front(), before.front()) << "nothing would remove the file on SIGTERM";
             if (placed) {
                 ASSERT_TRUE(file.replace("page.htm"));
             }
         }
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-            struct sigaction after {};
-            sigaction(signal, nullptr, &after);
-            EXPECT_EQ(after.sa_handler, SIG_DFL) << signal << (placed ? " placed" : " dropped");
-        }
+        EXPECT_EQ(handlers(), before) << (placed ? "placed" : "dropped");
     }
 }
 
@@ -163,7 +168,9 @@ ChildSave saveInChild(const std::string& folder, Kind kind, bool ignoreHangUp) {
     const pid_t child = fork();
     if (child == 0) {
         close(ready[0]);
-        if (ignoreHangUp) signal(SIGHUP, SIG_IGN);
+        // As a program starts from a desktop, whatever ran the tests.
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+        if (ignoreHangUp) std::signal(SIGHUP, SIG_IGN);
         TemporaryFile file(folder, kind);
         const bool written = file.isOpen() && writeText(file.descriptor(), std::string(1 << 20, 'n'));
         writeText(ready[1], !written ? "x" : file.name().empty() ? "u" : "n");
@@ -181,6 +188,19 @@ ChildSave saveInChild(const std::string& folder, Kind kind, bool ignoreHangUp) {
     return {child, answer == 'n'};
 }
 
+// How the child ended; it is killed after ten seconds.
+int endOf(pid_t child) {
+    int status = 0;
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (waitpid(child, &status, WNOHANG) == child) return status;
+        usleep(10'000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the child did not end";
+    return status;
+}
+
 TEST_P(EndedBySignal, RemovesTheFileAndEndsAsTheSignalAsks) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
@@ -189,8 +209,7 @@ TEST_P(EndedBySignal, RemovesTheFileAndEndsAsTheSignalAsks) {
     ASSERT_GT(child.pid, 0) << "the child could not start its save";
     const bool unnamedAsAsked = GetParam().kind == Kind::Named || !child.named;
     kill(child.pid, GetParam().signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(child.pid, &status, 0), child.pid);
+    const int status = endOf(child.pid);
     if (!unnamedAsAsked) GTEST_SKIP() << "this file system has no unnamed files";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << "status " << status;
 
@@ -225,8 +244,7 @@ TEST(TemporaryFile, AnIgnoredSignalStaysIgnored) {
     // Caught, SIGHUP would end the child before SIGTERM is even sent.
     kill(child, SIGHUP);
     kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = endOf(child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
     EXPECT_TRUE(namesIn(folder).empty());
 }
