@@ -6,21 +6,26 @@
 // the process took at its peak while pasting; then, at 16 and 256 MiB, the
 // peak of each operation whose memory grows with the text, in copies of
 // the text, which the capacity check counts (src/text/memory_budget.cpp),
-// for text with LF, CR and CR LF line breaks alike.
+// for text with LF, CR and CR LF line breaks alike; and the save of 64 MiB
+// beside writing the same bytes and syncing them.
 // A report of figures and ratios, not a test: run it by hand,
 // ./build/bench/nobr_window_bench [largest size in MiB], or
 // ./build/bench/nobr_window_bench peaks [largest size in MiB] for the
-// peaks alone.
+// peaks alone, ./build/bench/nobr_window_bench save for the save alone.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +35,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -160,6 +166,67 @@ void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB)
                 reads * 1e3);
 }
 
+// Html存檔 of a joined line of 64 MiB to the name its dialog offers, from the
+// Return in the dialog until the file holds every byte on the disk, beside
+// the floor: the same bytes written to a new file in the same folder in
+// pieces of 1 MiB, then synced. Each the least and the median of 9, taken in
+// turns.
+void printSave(nobr::TForm1& form, const QString& file) {
+    constexpr std::size_t kSize = std::size_t{64} << 20;
+    constexpr int kRuns = 9;
+    std::ofstream(file.toStdString(), std::ios::binary) << syntheticHtml(kSize);
+    ::sync();  // so that no run syncs what was written before it
+    form.openFile(QFile::encodeName(file).toStdString());
+    const std::string text = form.ui.Memo1->wholeText();
+    const std::string floorFile = QFile::encodeName(file).toStdString() + ".floor";
+
+    std::vector<double> saves, floors;
+    // Each step starts once the disk is quiet: what the step before left
+    // to the system (the old file's release, say) is not counted in the next.
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    // The first of each is not counted: it warms what the others find warm.
+    for (int run = 0; run < 1 + kRuns; ++run) {
+        ::unlink(floorFile.c_str());
+        settle();
+        floors.push_back(seconds([&] {
+            const int fd = ::open(floorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            for (std::size_t at = 0; at < text.size(); at += std::size_t{1} << 20)
+                if (::write(fd, text.data() + at, std::min(text.size() - at, std::size_t{1} << 20)) < 0) break;
+            ::fsync(fd);
+            ::close(fd);
+        }));
+        // The user's Return, a moment after the dialog came up: time enough
+        // for it to have read the folder in its own thread, as it has by the
+        // time a person presses a key.
+        Clock::time_point returned;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                answering.stop();
+                QTimer::singleShot(300, dialog, [&returned, dialog] {
+                    returned = Clock::now();
+                    static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+                });
+            }
+        });
+        answering.start(1);
+        form.Button3Click(form.ui.Button3);
+        saves.push_back(std::chrono::duration<double>(Clock::now() - returned).count());
+        // What the event loop does once the command is over: the dialog goes.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ::unlink(floorFile.c_str());
+    form.ui.Memo1->clear();
+    saves.erase(saves.begin());
+    floors.erase(floors.begin());
+    const auto least = [](const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); };
+    std::printf("\nsaving %.0f MiB, one joined line, synced, in ms (least/median of %d): Html存檔 %.1f/%.1f, "
+                "writing it in 1 MiB pieces + fsync %.1f/%.1f; median %.2fx the floor\n",
+                double(text.size()) / (1 << 20), kRuns, least(saves) * 1e3, median(saves) * 1e3, least(floors) * 1e3,
+                median(floors) * 1e3, median(saves) / median(floors));
+    std::fflush(stdout);
+}
+
 // A double-click of the left button at `point` of the text box's viewport.
 void doubleClick(QWidget* viewport, QPointF point) {
     const QPointF global = viewport->mapToGlobal(point);
@@ -191,7 +258,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool peaksOnly = argc > 1 && std::string(argv[1]) == "peaks";
-    const int sizeArgument = peaksOnly ? 2 : 1;
+    const bool saveOnly = argc > 1 && std::string(argv[1]) == "save";
+    const int sizeArgument = peaksOnly || saveOnly ? 2 : 1;
     const std::size_t largestMiB = argc > sizeArgument ? std::stoul(argv[sizeArgument]) : 256;
     nobr::TForm1 form(nobr::CodePage::utf8());
     form.show();
@@ -203,6 +271,10 @@ int main(int argc, char** argv) {
     const long emptyKiB = statusKiB("VmRSS");
     if (peaksOnly) {
         printPeaks(form, file, largestMiB);
+        return 0;
+    }
+    if (saveOnly) {
+        printSave(form, file);
         return 0;
     }
 
@@ -263,6 +335,7 @@ int main(int argc, char** argv) {
         QApplication::clipboard()->clear();
         memo->clear();
     }
+    printSave(form, file);
     // Commands that make a copy of the text pay for memory the system hands
     // out fresh; what that costs on this machine puts their figures in place.
     {

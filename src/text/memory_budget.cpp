@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -32,19 +33,49 @@ std::optional<std::size_t> numberIn(const std::filesystem::path& path) {
     return value;
 }
 
+// The number of a "name 123" line of a memory.stat text; the first of
+// `names` that it has, or none.
+std::optional<std::size_t> statField(std::string_view stat, std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names) {
+        for (std::size_t at = stat.find(name); at != std::string_view::npos; at = stat.find(name, at + 1)) {
+            const std::size_t after = at + name.size();
+            // The whole name at the start of a line: "dirty" is also the end
+            // of "total_dirty".
+            if ((at != 0 && stat[at - 1] != '\n') || after >= stat.size() || stat[after] != ' ') continue;
+            std::size_t value = 0;
+            const auto [end, error] = std::from_chars(stat.data() + after + 1, stat.data() + stat.size(), value);
+            if (error == std::errc() && end != stat.data() + after + 1) return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// What one cgroup's files are called in each version.
+struct CgroupFiles {
+    const char* limit;
+    const char* usage;
+};
+constexpr CgroupFiles kV2Files{"memory.max", "memory.current"};
+constexpr CgroupFiles kV1Files{"memory.limit_in_bytes", "memory.usage_in_bytes"};
+
 // The room under the limits of a cgroup folder and of every folder above it
-// up to `top`: the limit less what is in use, the least of them. A folder
-// that is not there (the process's path as the host names it, seen from a
+// up to `top`: the limit less what is in use, the page cache the kernel
+// would give back not counted as use; the least of them. A folder that is
+// not there (the process's path as the host names it, seen from a
 // container) is passed over; `top`, the container's own group, still counts.
-std::size_t roomUpTo(const std::filesystem::path& top, std::filesystem::path folder, const char* limitName,
-                     const char* usageName) {
+std::size_t roomUpTo(const std::filesystem::path& top, std::filesystem::path folder, const CgroupFiles& files) {
     std::size_t room = kNoLimit;
     for (;;) {
-        // cgroup v1 says "no limit" with a number near 2^63; the usage, which
-        // costs the kernel a sum to tell, is read only under a real limit.
-        const std::optional<std::size_t> limit = numberIn(folder / limitName);
-        if (limit && *limit < kNoV1Limit)
-            room = std::min(room, *limit - std::min(*limit, numberIn(folder / usageName).value_or(0)));
+        // cgroup v1 says "no limit" with a number near 2^63; the usage and
+        // the cache, which cost the kernel a sum to tell, are read only
+        // under a real limit.
+        const std::optional<std::size_t> limit = numberIn(folder / files.limit);
+        if (limit && *limit < kNoV1Limit) {
+            const std::size_t usage = numberIn(folder / files.usage).value_or(0);
+            const std::optional<std::string> stat = fileText(folder / "memory.stat");
+            const std::size_t used = usage - std::min(usage, stat ? reclaimableCacheIn(*stat) : 0);
+            room = std::min(room, *limit - std::min(*limit, used));
+        }
         if (folder == top || !folder.has_relative_path() || folder.parent_path() == folder) break;
         folder = folder.parent_path();
     }
@@ -139,6 +170,21 @@ std::optional<std::size_t> memAvailableIn(std::string_view meminfo) {
     return kibibyteField(meminfo, "MemAvailable:");
 }
 
+std::size_t reclaimableCacheIn(std::string_view memoryStat) {
+    // cgroup v1 counts a group's own pages in "inactive_file" and those of
+    // the groups below it too in "total_inactive_file", as its usage does;
+    // cgroup v2 has only the latter, under the former's name.
+    const auto field = [&](std::initializer_list<std::string_view> names) {
+        return statField(memoryStat, names).value_or(0);
+    };
+    const std::size_t cache =
+        field({"total_inactive_file", "inactive_file"}) + field({"total_active_file", "active_file"});
+    const std::size_t kept = field({"total_mapped_file", "mapped_file", "file_mapped"}) +
+                             field({"total_dirty", "dirty", "file_dirty"}) +
+                             field({"total_writeback", "writeback", "file_writeback"});
+    return cache - std::min(cache, kept);
+}
+
 std::optional<std::size_t> cgroupRoom(const std::filesystem::path& root) {
     const std::optional<std::string> groups = fileText(root / "proc/self/cgroup");
     if (!groups) return std::nullopt;
@@ -157,12 +203,12 @@ std::optional<std::size_t> cgroupRoom(const std::filesystem::path& root) {
         const std::string_view controllers = line.substr(first + 1, second - first - 1);
         const std::filesystem::path group = relativeGroup(line.substr(second + 1));
         if (line.substr(0, first) == "0" && controllers.empty()) {
-            room = std::min(room, roomUpTo(hierarchies, hierarchies / group, "memory.max", "memory.current"));
+            room = std::min(room, roomUpTo(hierarchies, hierarchies / group, kV2Files));
         } else if (namesMemoryController(controllers)) {
             // Mounted under its controllers' names, "memory" alone mostly.
             std::filesystem::path top = hierarchies / std::string(controllers);
             if (!std::filesystem::is_directory(top)) top = hierarchies / "memory";
-            room = std::min(room, roomUpTo(top, top / group, "memory.limit_in_bytes", "memory.usage_in_bytes"));
+            room = std::min(room, roomUpTo(top, top / group, kV1Files));
         }
     }
     if (room == kNoLimit) return std::nullopt;

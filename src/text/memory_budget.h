@@ -72,11 +72,22 @@ bool fitsIn(std::size_t available, MemoryUse use, std::size_t bytes, std::size_t
 // MemAvailable of a /proc/meminfo text, in bytes; none if it has none.
 std::optional<std::size_t> memAvailableIn(std::string_view meminfo);
 
+// The page cache of a cgroup's memory.stat text (v1 or v2) that the kernel
+// gives back before it kills a program of the group, in bytes: the file
+// pages on its lists, inactive and active, as MemAvailable counts them for
+// the whole machine, less those it cannot simply drop: pages that programs
+// have mapped (their own code, which they would read back at once) and
+// pages not yet on the disk (dirty or being written). A cgroup charges the
+// cache a read brings in to the reader, so without this a file just read
+// would count twice against the limit.
+std::size_t reclaimableCacheIn(std::string_view memoryStat);
+
 // The room left under the memory limits of the cgroups the process is in
 // (/proc/self/cgroup under `root`), each of them and every one above it up
 // to the root of its hierarchy under root/sys/fs/cgroup: cgroup v2
 // memory.max less memory.current, cgroup v1 memory.limit_in_bytes less
-// memory.usage_in_bytes. None when no limit applies.
+// memory.usage_in_bytes, the reclaimable cache of the group's memory.stat
+// counted as room. None when no limit applies.
 std::optional<std::size_t> cgroupRoom(const std::filesystem::path& root);
 
 }  // namespace nobr

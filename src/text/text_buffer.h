@@ -115,6 +115,12 @@ public:
     // Changes whenever the bytes change; lets a view keep what it measured.
     std::uint64_t revision() const { return revision_; }
 
+    // ---- The text as it is stored, read-only: one after another, the
+    // chunks are the whole text, so a save writes them out as they are,
+    // without a copy. Valid until the text changes.
+    std::size_t chunkCount() const { return chunks_.size(); }
+    std::string_view chunk(std::size_t index) const { return chunks_[index].bytes; }
+
 private:
     // The text is cut into chunks of about chunkSize bytes, each with the
     // number of CR LF pairs whose LF it holds (a pair may straddle two

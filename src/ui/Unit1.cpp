@@ -3,13 +3,29 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "text/line_break_removal.h"
 #include "text/line_breaks.h"
+#include "text/text_buffer.h"
 #include "ui/busy_cursor.h"
 #include "ui/command_failure.h"
 #include "ui/file_io.h"
 
 namespace nobr {
+namespace {
+
+// The box's text as it lies in its store, for a save to write as it is: the
+// buffer's bytes already have their CR LF.
+std::vector<std::string_view> storedPieces(const TextBuffer& text) {
+    std::vector<std::string_view> pieces(text.chunkCount());
+    for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i] = text.chunk(i);
+    return pieces;
+}
+
+}  // namespace
 
 TForm1::TForm1(const CodePage& page, QWidget* parent)
     : QWidget(parent), OpenDialog1(this, page), SaveDialog1(this, page), fileNames_(page) {
@@ -62,8 +78,12 @@ void TForm1::openFile(const std::string& path) { load(fullFileName(path), ui.Mem
 void TForm1::load(const std::string& path, QObject*) {
     BusyCursor busy;
     const auto checkRoom = [this](std::size_t size) { ui.Memo1->requireRoomFor(size, MemoryUse::Load); };
-    std::string text = normaliseLineBreaks(readWholeFile(path, fileNames_, checkRoom));
-    checkRoom(text.size());  // lone LFs became CR LF
+    std::string text = readWholeFile(path, fileNames_, checkRoom);
+    const std::size_t readSize = text.size();
+    text = normaliseLineBreaks(text);
+    // Lone LFs became CR LF. The load's room was counted for the bytes read,
+    // which the memory in use now holds: only what the breaks added is new.
+    checkRoom(text.size() - std::min(text.size(), readSize));
     showJoined(std::move(text));
     OpenDialog1.setFileName(path);
     SaveDialog1.setFileName(path);
@@ -86,7 +106,7 @@ void TForm1::Button2Click(QObject*) {
 void TForm1::Button3Click(QObject*) {
     if (!SaveDialog1.execute()) return;
     BusyCursor busy;
-    writeWholeFile(SaveDialog1.fileName(), fileNames_, ui.Memo1->wholeText());
+    writeWholeFile(SaveDialog1.fileName(), fileNames_, storedPieces(ui.Memo1->buffer()));
 }
 
 void TForm1::Button4Click(QObject*) {

@@ -2,12 +2,18 @@
 
 #include <QLineEdit>
 #include <QList>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace nobr {
 
 bool TFileDialog::execute() {
-    QFileDialog dialog(owner_);
+    // Qt's dialog writes down where it was (a settings file of its own,
+    // synced to the disk) as it is destroyed: that waits until the command
+    // it was for is over, so that a save's file is complete the sooner.
+    auto* shown = new QFileDialog(owner_);
+    const auto destroyLater = qScopeGuard([shown] { shown->deleteLater(); });
+    QFileDialog& dialog = *shown;
     dialog.setAcceptMode(mode_);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -2,15 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "ui/command_error.h"
+#include "ui/temporary_file.h"
 
 namespace nobr {
 namespace {
@@ -36,8 +38,6 @@ public:
 
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
-    // Closes it now, for the error that only close() reports.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
 private:
     int fd_;
@@ -131,12 +131,30 @@ void takeOverState(int fd, const std::optional<struct stat>& existing) {
 // sync at all says so with EINVAL, and that is no reason to fail the save.
 bool syncToDisk(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+// The pieces one after another, straight from where they lie, about a
+// megabyte to a call: as fast as the system writes (much larger calls were
+// measured to take several times as long now and then), the rest of a piece
+// written only in part carried over to the next call.
+bool writeAll(int fd, std::span<const std::string_view> pieces) {
+    constexpr std::size_t kBytesAtOnce = std::size_t{1} << 20;
+    std::vector<iovec> left;
+    left.reserve(pieces.size());
+    for (const std::string_view piece : pieces)
+        if (!piece.empty()) left.push_back({const_cast<char*>(piece.data()), piece.size()});
+    const std::size_t mostPieces = std::size_t(std::max(1L, ::sysconf(_SC_IOV_MAX)));
+    for (std::size_t first = 0; first < left.size();) {
+        std::size_t count = 0;
+        for (std::size_t bytes = 0; first + count < left.size() && count < mostPieces && bytes < kBytesAtOnce; ++count)
+            bytes += left[first + count].iov_len;
+        const ssize_t written = ::writev(fd, left.data() + first, int(count));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
-        bytes.remove_prefix(std::size_t(written));
+        std::size_t done = std::size_t(written);
+        for (; first < left.size() && done >= left[first].iov_len; ++first) done -= left[first].iov_len;
+        if (done > 0) {
+            left[first].iov_base = static_cast<char*>(left[first].iov_base) + done;
+            left[first].iov_len -= done;
+        }
     }
     return true;
 }
@@ -157,7 +175,7 @@ std::string readWholeFile(const std::string& path, const FileNameCodec& names,
     return readToEnd(file.get(), checkSize);
 }
 
-void writeWholeFile(const std::string& path, const FileNameCodec& names, std::string_view bytes) {
+void writeWholeFile(const std::string& path, const FileNameCodec& names, std::span<const std::string_view> pieces) {
     const Destination destination = destinationOf(path, names);
     // Replacing through a temporary file would get past a file's read-only
     // mark; that mark is the user's word that the file must not change, so
@@ -165,18 +183,20 @@ void writeWholeFile(const std::string& path, const FileNameCodec& names, std::st
     if (destination.existing && (::access(destination.path.c_str(), W_OK) != 0 ||
                                  (destination.existing->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
         failToCreate(path, names);
+    const std::filesystem::path target(destination.path);
+    if (!target.has_filename()) failToCreate(path, names);
 
-    std::string temporary = destination.path + ".XXXXXX";
-    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    TemporaryFile file(target.has_parent_path() ? target.parent_path().native() : ".");
     if (!file.isOpen()) failToCreate(path, names);
-    takeOverState(file.get(), destination.existing);
+    takeOverState(file.descriptor(), destination.existing);
     // Every result is checked: a short write must never replace the file.
-    const bool written = writeAll(file.get(), bytes) && syncToDisk(file.get()) && file.close() &&
-                         ::rename(temporary.c_str(), destination.path.c_str()) == 0;
-    if (!written) {
-        ::unlink(temporary.c_str());
+    if (!writeAll(file.descriptor(), pieces) || !syncToDisk(file.descriptor()) ||
+        !file.replace(target.filename().native()))
         throw CommandError(QStringLiteral("Stream write error"));
-    }
+}
+
+void writeWholeFile(const std::string& path, const FileNameCodec& names, std::string_view bytes) {
+    writeWholeFile(path, names, std::span<const std::string_view>(&bytes, 1));
 }
 
 }  // namespace nobr

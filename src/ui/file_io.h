@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,15 +25,19 @@ namespace nobr {
 std::string readWholeFile(const std::string& path, const FileNameCodec& names,
                           const std::function<void(std::size_t)>& checkSize = {});
 
-// Puts `bytes` in the regular file of that name, or in a new one. The new
-// text goes to a temporary file beside it that takes the old one's place
-// only once all of it is written, so a failure leaves the old file as it
-// was; the new file keeps the old one's mode, and its owner and group where
-// the program may set them. A link to a regular file stays a link and its
-// file is replaced. Throws "Cannot create file <path>", touching nothing,
-// where the name is anything else (a folder, a FIFO, a device, a socket, a
-// link to none of these or a loop of links) or the file is read-only; and
+// Puts the text, `pieces` one after another, in the regular file of that
+// name, or in a new one. The pieces are written as they lie, in as few
+// calls as the system takes, to a new file in the same folder
+// (temporary_file.h) that takes the old one's place only once all of it is
+// written and on the disk, so that a failure leaves the old file as it was;
+// the new file keeps the old one's mode, and its owner and group where the
+// program may set them. A link to a regular file stays a link and its file
+// is replaced. Throws "Cannot create file <path>", touching nothing, where
+// the name is anything else (a folder, a FIFO, a device, a socket, a link
+// to none of these or a loop of links) or the file is read-only; and
 // "Stream write error".
+void writeWholeFile(const std::string& path, const FileNameCodec& names, std::span<const std::string_view> pieces);
+// The same with the text in one piece.
 void writeWholeFile(const std::string& path, const FileNameCodec& names, std::string_view bytes);
 
 }  // namespace nobr

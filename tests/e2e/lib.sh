@@ -46,12 +46,24 @@ own_clipboard() {  # file with the bytes
 set_clipboard() { printf '%b' "$1" > "$work/clipboard-in"; own_clipboard "$work/clipboard-in"; }
 clipboard_to() { xclip -selection clipboard -o > "$1"; }
 
+# The first window of nobr's other than its main window, once one is shown:
+# a dialog or a message box, which comes only once the command before it
+# (a load of a large file, say) is over. Nothing after a minute.
+new_window() {
+  local tries shown
+  for tries in $(seq 600); do
+    shown=$(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null | grep -v "^$window$" | head -n 1 || true)
+    [ -n "$shown" ] && { echo "$shown"; return 0; }
+    sleep 0.1
+  done
+}
+
 # Answers the file dialog that is open: pastes the path into its name field
 # (typing would open the completer) and presses Return. Empty: accept what
 # the dialog offers.
 answer_file_dialog() {
   local dialog
-  dialog=$(xdotool search --sync --onlyvisible --pid "$pid" --name '.' | grep -v "^$window$" | head -n 1)
+  dialog=$(new_window)
   [ -n "$dialog" ] || fail "no file dialog opened"
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   sleep 0.3

@@ -135,6 +135,21 @@ const std::string kV2 = "sys/fs/cgroup/";
 const std::string kV1 = "sys/fs/cgroup/memory/";
 std::string bytesText(std::size_t bytes) { return std::to_string(bytes) + "\n"; }
 
+std::string v1Stat(std::size_t inactive, std::size_t active, std::size_t mapped, std::size_t dirty,
+                   std::size_t writeback) {
+    return "cache 0\nrss 0\nmapped_file 0\ninactive_file 0\nactive_file 0\ntotal_mapped_file " +
+           std::to_string(mapped) + "\ntotal_dirty " + std::to_string(dirty) + "\ntotal_writeback " +
+           std::to_string(writeback) + "\ntotal_inactive_file " + std::to_string(inactive) +
+           "\ntotal_active_file " + std::to_string(active) + "\n";
+}
+
+std::string v2Stat(std::size_t inactive, std::size_t active, std::size_t mapped, std::size_t dirty,
+                   std::size_t writeback) {
+    return "anon 0\nfile 0\nfile_mapped " + std::to_string(mapped) + "\nfile_dirty " + std::to_string(dirty) +
+           "\nfile_writeback " + std::to_string(writeback) + "\ninactive_anon 0\nactive_anon 0\ninactive_file " +
+           std::to_string(inactive) + "\nactive_file " + std::to_string(active) + "\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     MemoryBudget, CgroupRoom,
     testing::Values(
@@ -189,8 +204,78 @@ INSTANTIATE_TEST_SUITE_P(
                     {"sys/fs/cgroup/memory,hugetlb/job/memory.limit_in_bytes", bytesText(64 * kMiB)},
                     {"sys/fs/cgroup/memory,hugetlb/job/memory.usage_in_bytes", bytesText(32 * kMiB)}},
                    32 * kMiB},
+        // A file just read is in the group's page cache, charged to it; the
+        // kernel drops that cache before it kills, so it is room.
+        CgroupCase{"V1CacheIsRoom",
+                   {{"proc/self/cgroup", "4:memory:/job\n"},
+                    {kV1 + "job/memory.limit_in_bytes", bytesText(1024 * kMiB)},
+                    {kV1 + "job/memory.usage_in_bytes", bytesText(900 * kMiB)},
+                    {kV1 + "job/memory.stat", v1Stat(300 * kMiB, 100 * kMiB, 20 * kMiB, 10 * kMiB, 5 * kMiB)}},
+                   (1024 - 900 + 300 + 100 - 20 - 10 - 5) * kMiB},
+        CgroupCase{"V2CacheIsRoom",
+                   {{"proc/self/cgroup", "0::/job\n"},
+                    {kV2 + "job/memory.max", bytesText(1024 * kMiB)},
+                    {kV2 + "job/memory.current", bytesText(900 * kMiB)},
+                    {kV2 + "job/memory.stat", v2Stat(300 * kMiB, 100 * kMiB, 20 * kMiB, 10 * kMiB, 5 * kMiB)}},
+                   (1024 - 900 + 300 + 100 - 20 - 10 - 5) * kMiB},
+        // Each level counts its own cache: the parent's room is the least.
+        CgroupCase{"V2ParentsCacheCountsForTheParent",
+                   {{"proc/self/cgroup", "0::/user.slice/app.scope\n"},
+                    {kV2 + "user.slice/memory.max", bytesText(1024 * kMiB)},
+                    {kV2 + "user.slice/memory.current", bytesText(1000 * kMiB)},
+                    {kV2 + "user.slice/memory.stat", v2Stat(100 * kMiB, 0, 0, 0, 0)},
+                    {kV2 + "user.slice/app.scope/memory.max", bytesText(800 * kMiB)},
+                    {kV2 + "user.slice/app.scope/memory.current", bytesText(700 * kMiB)},
+                    {kV2 + "user.slice/app.scope/memory.stat", v2Stat(600 * kMiB, 0, 0, 0, 0)}},
+                   124 * kMiB},
+        // Read a moment after the usage, the cache may have grown past it:
+        // never more room than the limit.
+        CgroupCase{"V1CacheAboveTheUsage",
+                   {{"proc/self/cgroup", "4:memory:/job\n"},
+                    {kV1 + "job/memory.limit_in_bytes", bytesText(512 * kMiB)},
+                    {kV1 + "job/memory.usage_in_bytes", bytesText(100 * kMiB)},
+                    {kV1 + "job/memory.stat", v1Stat(150 * kMiB, 0, 0, 0, 0)}},
+                   512 * kMiB},
         CgroupCase{"NoCgroupFile", {}, std::nullopt}),
     caseName<CgroupCase>);
+
+// memory.stat as each version writes it, this machine's cgroup v1 order.
+struct StatCase {
+    std::string name;
+    std::string stat;
+    std::size_t reclaimable;
+};
+
+class ReclaimableCache : public testing::TestWithParam<StatCase> {};
+
+TEST_P(ReclaimableCache, IsTheFileCacheNotMappedNorWaitingForTheDisk) {
+    EXPECT_EQ(reclaimableCacheIn(GetParam().stat), GetParam().reclaimable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemoryBudget, ReclaimableCache,
+    testing::Values(
+        // The group's own figures come first, then with its children's
+        // ("total_"), which its usage counts too.
+        StatCase{"V1WithTheGroupsBelow",
+                 "cache 1781760\nrss 1757184\nmapped_file 4096\ndirty 8192\nwriteback 0\n"
+                 "inactive_file 1000000\nactive_file 2000000\n"
+                 "total_cache 9000000\ntotal_mapped_file 100000\ntotal_dirty 36864\ntotal_writeback 4096\n"
+                 "total_inactive_file 5000000\ntotal_active_file 3000000\n",
+                 8000000 - 100000 - 36864 - 4096},
+        StatCase{"V1GroupAlone", "mapped_file 10\ndirty 20\nwriteback 30\ninactive_file 1000\nactive_file 500\n",
+                 1500 - 60},
+        StatCase{"V2",
+                 "anon 1000\nfile 9000\nshmem 0\nfile_mapped 100\nfile_dirty 200\nfile_writeback 300\n"
+                 "inactive_anon 10\nactive_anon 20\ninactive_file 4000\nactive_file 5000\n"
+                 "slab_reclaimable 777\n",
+                 9000 - 600},
+        StatCase{"OnlyInactive", "inactive_file 4096\n", 4096},
+        StatCase{"AllMapped", "inactive_file 100\nactive_file 100\nfile_mapped 300\n", 0},
+        // "dirty" is only ever the whole name, not the end of another.
+        StatCase{"WholeNamesOnly", "xinactive_file 5\ninactive_file 7\nnr_dirty 9\n", 7},
+        StatCase{"Empty", "", 0}),
+    caseName<StatCase>);
 
 // The machine's figures through a root of fixture files: the least of
 // MemAvailable, the cgroup room and the address space left.

@@ -306,5 +306,29 @@ TEST(TextBuffer, RevisionChangesWithTheBytesOnly) {
     EXPECT_TRUE(changed());
 }
 
+// A save writes the chunks as they lie: in order, they must be the text,
+// whatever edits cut and merged them.
+TEST(TextBuffer, TheChunksInOrderAreTheWholeText) {
+    TextBuffer buffer(CodePage::utf8(), std::nullopt, 4);
+    const auto joinedChunks = [&] {
+        std::string joined;
+        for (std::size_t i = 0; i < buffer.chunkCount(); ++i) {
+            EXPECT_FALSE(buffer.chunk(i).empty()) << "chunk " << i;
+            joined += buffer.chunk(i);
+        }
+        return joined;
+    };
+    EXPECT_EQ(buffer.chunkCount(), 0u);
+    buffer.replaceWholeText("<table>\n<tr><td>a</td></tr>\n</table>");
+    EXPECT_GT(buffer.chunkCount(), 2u);
+    EXPECT_EQ(joinedChunks(), buffer.wholeText());
+    buffer.replace(3, 20, "x");
+    buffer.replace(0, 0, "\r\n");
+    buffer.replace(buffer.byteCount(), 0, "end");
+    EXPECT_EQ(joinedChunks(), buffer.wholeText());
+    buffer.takeText("one");
+    EXPECT_EQ(joinedChunks(), "one");
+}
+
 }  // namespace
 }  // namespace nobr

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "fixed_memory.h"
 #include "text/memo_capacity_error.h"
 #include "ui/file_io.h"
 #include "ui/file_name.h"
@@ -99,6 +100,26 @@ TEST_F(FileCommands, LoadThenSaveAtOnceReplacesTheFileWithItsJoinedText) {
     ASSERT_FALSE(clickAnswering(form.ui.Button3, path("page.htm"), &offered).has_value());
     EXPECT_EQ(offered, path("page.htm"));
     EXPECT_EQ(readBytes(path("page.htm")), "<table>  <tr>" + stray + "</tr></table>\r\n");
+}
+
+// A name of 255 bytes, the most a folder takes, loads and saves back; the
+// Chinese one is 85 characters of three bytes each.
+TEST_F(FileCommands, AFileOfTheLongestNameSavesBack) {
+    std::string chinese;
+    for (int i = 0; i < 85; ++i) chinese += "\xE4\xB8\xAD";
+    for (const std::string& name : {std::string(251, 'n') + ".htm", chinese}) {
+        ASSERT_EQ(name.size(), 255u);
+        const QString file = folder.filePath(QString::fromStdString(name));
+        writeBytes(file, "<p>\nold</p>\n");
+        ASSERT_FALSE(load(file).has_value());
+        form.ui.Memo1->replaceWholeText("<p>new</p>");
+        EXPECT_FALSE(save(file).has_value());
+        EXPECT_EQ(readBytes(file), "<p>new</p>");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QString::fromStdString(name)})
+            << "a temporary file was left";
+        QFile::remove(file);
+    }
 }
 
 TEST_F(FileCommands, EachDialogOffersTheNameLastChosenInIt) {
@@ -188,6 +209,65 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedLoadCase{"OneTebibyte", [](const QString& path) { sparseFile(path, qint64{1} << 40); },
                                    "Text exceeds memo capacity."}),
     caseName<FailedLoadCase>);
+
+// A load checks the room for its peak twice: for the bytes read, before
+// reading them, and, once lone LFs have become CR LF, for what that added.
+// Under a limit that counts what the program holds, as a cgroup's does,
+// the text already read is in use by then, and must not be counted again.
+struct OnceCountedCase {
+    const char* name;
+    std::function<std::string()> file;  // made when the test runs, not when the program starts
+    std::size_t limit;  // beside the margin
+    bool loads;
+};
+
+void PrintTo(const OnceCountedCase& once, std::ostream* out) { *out << once.name; }
+
+class OnceCounted : public FileCommands, public testing::WithParamInterface<OnceCountedCase> {};
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// Short LF-separated lines: what normalising adds is a megabyte and more.
+std::string shortLines(std::size_t size) {
+    std::string text;
+    text.reserve(size + 16);
+    while (text.size() < size) text += "<b>1</b>\n";
+    return text;
+}
+
+std::size_t loadPeak(std::size_t bytes) { return std::size_t(memoryPeak(MemoryUse::Load) * double(bytes)); }
+
+TEST_P(OnceCounted, TheTextReadIsCountedOnceInEachCheck) {
+    const std::string read = GetParam().file();
+    writeBytes(path("page.htm"), read);
+    const std::string file = path("page.htm").toStdString();
+    bool refused = false;
+    {
+        const test::LimitedMemory limit(kMemoryMargin + GetParam().limit);
+        try {
+            form.openFile(file);
+        } catch (const MemoCapacityError&) {
+            refused = true;
+        }
+    }
+    EXPECT_EQ(refused, !GetParam().loads);
+    // Joined: every LF gone, one CR LF at the end.
+    const std::size_t joined = read.size() - std::size_t(std::count(read.begin(), read.end(), '\n')) + 2;
+    EXPECT_EQ(text().size(), GetParam().loads ? joined : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, OnceCounted,
+    testing::Values(
+        // The load's whole peak fits, with 2 MiB to spare: 16 MiB read, and
+        // 1.8 MiB of CRs added.
+        OnceCountedCase{"WhenTheWholePeakFits", [] { return shortLines(16 * kMiB); },
+                        loadPeak(16 * kMiB + 16 * kMiB / 9 + kMiB) + 2 * kMiB, true},
+        // 4 MiB of LFs become 8 MiB of CR LF: the first check passes, the
+        // second must still refuse what the growth does not fit in.
+        OnceCountedCase{"NotWhenWhatNormalisingAddedDoesNotFit", [] { return std::string(4 * kMiB, '\n'); },
+                        loadPeak(4 * kMiB) + kMiB, false}),
+    caseName<OnceCountedCase>);
 
 const FileNameCodec utf8Names(CodePage::utf8());
 
