@@ -120,10 +120,9 @@ void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB)
         const double load = peakCopies(size, [&] { form.openFile(fileName), shown(form); });
         memo->replaceWholeText(html);
         const double join = peakCopies(size, [&] { form.Button2Click(form.ui.Button2), shown(form); });
-        // All but the first byte, so that the step copies what it takes
-        // out: a step that replaces the whole text copies nothing ("undo
-        // all" below).
-        memo->replaceWholeText(html);
+        // All of the joined text but its first byte, so that the step
+        // copies what it takes out: a step that replaces the whole text
+        // copies nothing ("undo all" below).
         memo->setCaret(1, memo->byteCount());
         const double cut = peakCopies(size, [&] { memo->cut(), shown(form); });
         QApplication::clipboard()->clear();
