@@ -16,7 +16,9 @@ bool isSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\r' || 
 // Whether `next` goes on with `last` so that both undo at once, and if so
 // `last` becomes the two together.
 bool EditHistory::mergeInto(Step& last, Step& next, Before before) {
-    if (last.kind != next.kind || next.whole) return false;
+    // A step that replaced the whole text goes on with the last only when
+    // there was no text: typing into what the last step left empty.
+    if (last.kind != next.kind || (next.whole && (next.other.byteCount() > 0 || !last.whole))) return false;
     if (next.kind == EditKind::Typing) {
         // Typing goes on where the last step's text ends: for a step that
         // replaced the whole text, at the end of the text, so that Ctrl+A

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ab ", ""}},
         HistoryCase{"TypingElsewhereIsAStepOfItsOwn", "", {{0, 0, "a", Typing}, {0, 0, "b", Typing}}, {"a", ""}},
         HistoryCase{"TypingOverASelectionThenOn", "hello", {{0, 5, "a", Typing}, {1, 0, "b", Typing}}, {"hello"}},
+        HistoryCase{"TypingNothingOverEverythingThenOn", "hello", {{0, 5, "", Typing}, {0, 0, "b", Typing}},
+                    {"hello"}},
         HistoryCase{"BackspacesUndoAtOnce",
                     "abcd",
                     {{3, 1, "", Deleting}, {2, 1, "", Deleting}, {1, 1, "", Deleting}},
