@@ -125,7 +125,10 @@ void TMemo::replaceWholeText(std::string_view text) {
 
 void TMemo::takeText(std::string text) {
     const std::size_t before = buffer_.byteCount();
+    const std::uint64_t revision = buffer_.revision();
     history_.takeText(buffer_, std::move(text));
+    // The same text again moves only the caret, to its end.
+    if (buffer_.revision() == revision) return caretChanged(Follow::Caret);
     commandChanged(0, before, buffer_.byteCount());
 }
 

@@ -89,6 +89,13 @@ void EditHistory::apply(TextBuffer& text, std::size_t from, std::size_t length, 
 }
 
 void EditHistory::takeText(TextBuffer& text, std::string newText) {
+    // A command that leaves the text as it was (a join of a joined text, the
+    // same paste again) makes no step, so that Ctrl+Z never seems to do
+    // nothing; the caret goes to the end all the same.
+    if (text.holds(std::string_view(newText).substr(0, newText.find('\0')))) {
+        text.select(text.byteCount(), text.byteCount());
+        return;
+    }
     Step step{EditKind::Other, 0, {}, {}, text.anchor(), text.caret()};
     step.whole = true;
     done_.reserve(done_.size() + 1);

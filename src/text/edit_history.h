@@ -48,7 +48,8 @@ public:
     // failure goes on.
     void apply(TextBuffer& text, std::size_t from, std::size_t length, std::string_view inserted, EditKind kind);
     // A command's text in place of the whole text, as TextBuffer::takeText
-    // puts it: a step of its own, which keeps the text it replaced.
+    // puts it: a step of its own, which keeps the text it replaced; none
+    // when the text stays as it was.
     void takeText(TextBuffer& text, std::string newText);
 
     // Makes the last edit undo and redo together with the one before it: a

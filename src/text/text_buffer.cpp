@@ -192,6 +192,13 @@ void TextBuffer::appendBytes(std::size_t from, std::size_t length, std::string& 
 
 std::string TextBuffer::wholeText() const { return bytes(0, size_); }
 
+bool TextBuffer::holds(std::string_view text) const {
+    if (text.size() != size_) return false;
+    for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk)
+        if (text.substr(chunkStart_[chunk], chunks_[chunk].bytes.size()) != chunks_[chunk].bytes) return false;
+    return true;
+}
+
 std::string TextBuffer::selectedText() const {
     const Selection selected = selection();
     return bytes(selected.start, selected.length);

@@ -92,6 +92,8 @@ public:
     // room.
     StoredText takeText(std::string text);
     std::string wholeText() const;
+    // Whether the text is `text`, compared where it is stored.
+    bool holds(std::string_view text) const;
     std::size_t byteCount() const { return size_; }
 
     void selectAll();

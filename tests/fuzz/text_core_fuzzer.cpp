@@ -156,8 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(nobr::previousCharacter(buffer, starts[k + 1]) == starts[k]);
     }
 
-    // The join is one step: undone, the text comes back with its line
-    // index and the selection from before; redone, the join again.
+    // The join is one step, unless it changes nothing: undone, the text
+    // comes back with its line index and the selection from before; redone,
+    // the join again.
     nobr::EditHistory history;
     HistoryLines lines{buffer, history};
     buffer.select(normalised.size(), normalised.size() / 2);
@@ -167,19 +168,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(joined.find(nobr::kLineBreak) == joined.size() - 2);
     require(buffer.lineCount() == 1);
     require(buffer.caret() == joined.size());
-    require(history.undo(buffer).has_value());
-    requireHolds(buffer, normalised, page);
-    require(buffer.anchor() == normalised.size() && buffer.caret() == normalised.size() / 2);
-    require(!history.canUndo());
-    require(history.redo(buffer).has_value());
-    requireHolds(buffer, joined, page);
+    const bool joinIsAStep = joined != normalised;
+    require(history.canUndo() == joinIsAStep);
+    if (joinIsAStep) {
+        require(history.undo(buffer).has_value());
+        requireHolds(buffer, normalised, page);
+        require(buffer.anchor() == normalised.size() && buffer.caret() == normalised.size() / 2);
+        require(!history.canUndo());
+        require(history.redo(buffer).has_value());
+        requireHolds(buffer, joined, page);
+    }
 
+    // Joined again, the text stays as it is, and so does the history.
     nobr::removeLineBreaks(lines);
     require(buffer.wholeText() == joined);
 
     // Everything replaced by a piece of the input, and blanks typed on at
-    // its end: one step, back to the second join (which changed nothing),
-    // then the first.
+    // its end: one step, back to the join, then the join undone too.
     const std::string typed(kept.substr(0, kept.size() / 3));
     buffer.selectAll();
     history.apply(buffer, 0, buffer.byteCount(), typed, nobr::EditKind::Typing);
@@ -190,10 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(history.undo(buffer).has_value());
     requireHolds(buffer, joined, page);
     require(buffer.anchor() == 0 && buffer.caret() == joined.size());
-    require(history.undo(buffer).has_value());
-    requireHolds(buffer, joined, page);
-    require(history.undo(buffer).has_value());
-    requireHolds(buffer, normalised, page);
+    if (joinIsAStep) {
+        require(history.undo(buffer).has_value());
+        requireHolds(buffer, normalised, page);
+    }
     require(!history.canUndo());
     while (history.canRedo()) history.redo(buffer);
     requireHolds(buffer, retyped, page);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,25 @@ TEST(EditHistory, ACommandsTextIsOneStep) {
     history.undo(text);
     EXPECT_EQ(text.wholeText(), "");
     EXPECT_FALSE(history.canUndo());
+}
+
+// A command that leaves the text as it was, a join of a joined text, makes
+// no step: Ctrl+Z would seem to do nothing. The caret goes to the end.
+TEST(EditHistory, ACommandThatChangesNothingMakesNoStep) {
+    TextBuffer text;
+    EditHistory history;
+    history.apply(text, 0, 0, "<td>a</td>", EditKind::Other);
+    history.takeText(text, "<td>a</td>\r\n");
+    text.select(1, 2);
+    const std::uint64_t revision = text.revision();
+    history.takeText(text, std::string("<td>a</td>\r\n\0more", 17));
+    EXPECT_EQ(text.revision(), revision);
+    EXPECT_EQ(text.anchor(), 12u);
+    EXPECT_EQ(text.caret(), 12u);
+    history.undo(text);
+    EXPECT_EQ(text.wholeText(), "<td>a</td>");
+    history.takeText(text, "<td>a</td>");
+    EXPECT_TRUE(history.canRedo()) << "a command that changed nothing dropped what was undone";
 }
 
 // Typing right after a command is a step of its own.

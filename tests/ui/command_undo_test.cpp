@@ -158,12 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "<tr><td>file</td></tr>\r\n"}),
     caseName<CommandCase>);
 
-// Commands one after another are steps one after another.
+// Commands one after another are steps one after another; one that leaves
+// the text as it was is none, so that Ctrl+Z never seems to do nothing.
 TEST_F(CommandUndo, CommandsInARowUndoOneAtATime) {
     typeAndSelect();
     QTest::mouseClick(form.ui.Button4, Qt::LeftButton);
     form.openFile(page.toStdString());
-    QTest::mouseClick(form.ui.Button2, Qt::LeftButton);  // already joined: the same text again
+    memo()->setCaret(2, 2);
+    QTest::mouseClick(form.ui.Button2, Qt::LeftButton);  // already joined
+    EXPECT_EQ(caret(), text().size()) << "the join that changed nothing left the caret";
+    QTest::mouseClick(form.ui.Button4, Qt::LeftButton);
+    QTest::mouseClick(form.ui.Button4, Qt::LeftButton);  // the same again
     memo()->setFocus();
     key(Qt::Key_Z, Ctrl);
     EXPECT_EQ(text(), "<tr><td>file</td></tr>\r\n");
@@ -174,6 +179,9 @@ TEST_F(CommandUndo, CommandsInARowUndoOneAtATime) {
     key(Qt::Key_Z, Ctrl | Shift);
     key(Qt::Key_Z, Ctrl | Shift);
     EXPECT_EQ(text(), "<tr><td>file</td></tr>\r\n");
+    key(Qt::Key_Z, Ctrl | Shift);
+    EXPECT_EQ(text(), "<p>plain</p><p>text</p>\r\n");
+    EXPECT_FALSE(memo()->canRedo());
 }
 
 // A command on an empty box is undone to the empty box.
