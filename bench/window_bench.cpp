@@ -113,8 +113,8 @@ double peakCopies(std::size_t size, const std::function<void()>& step) {
 void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB) {
     auto* memo = form.ui.Memo1;
     std::printf("\npeak of each operation above what the program held before it, in copies of the text\n");
-    std::printf("%9s %6s %6s %6s %6s %6s %6s %6s %6s %10s\n", "text", "breaks", "paste", "load", "join", "copy", "cut",
-                "undo", "redo", "Ctrl+V");
+    std::printf("%9s %6s %6s %6s %6s %6s %6s %6s %6s %10s %10s\n", "text", "breaks", "paste", "load", "join", "copy",
+                "cut", "undo", "redo", "Ctrl+V", "undo all");
     const std::pair<const char*, std::string_view> kinds[] = {{"LF", "\n"}, {"CR", "\r"}, {"CR LF", "\r\n"}};
     for (const std::size_t size : {std::size_t{16} << 20, std::size_t{256} << 20}) {
         if (size > (largestMiB << 20)) break;
@@ -136,23 +136,32 @@ void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB)
             const double load = peakCopies(size, [&] { form.openFile(fileName), shown(form); });
             memo->replaceWholeText(html);
             const double join = peakCopies(size, [&] { form.Button2Click(form.ui.Button2), shown(form); });
-            memo->selectAll();
+            // All of the joined text but its first byte, so that the step
+            // copies what it takes out: a step that replaces the whole text
+            // copies nothing ("undo all" below).
+            memo->setCaret(1, memo->byteCount());
             const double cut = peakCopies(size, [&] { memo->cut(), shown(form); });
             QApplication::clipboard()->clear();
             const double undo = peakCopies(size, [&] { memo->undo(), shown(form); });
 
-            // Ctrl+V into an empty box keeps the pasted text for undo; undone,
+            // Ctrl+V after a character keeps the pasted text for undo; undone,
             // its redo puts it back.
-            memo->clear();
+            memo->replaceWholeText("<");
+            memo->setCaret(1, 1);
             toClipboard();
             const double ctrlV = peakCopies(size, [&] { memo->paste(), shown(form); });
             QApplication::clipboard()->clear();
             memo->undo();
             const double redo = peakCopies(size, [&] { memo->redo(), shown(form); });
+
+            // Ctrl+A and a key, undone: the text comes back as it was kept.
+            memo->selectAll();
+            press(memo, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+            const double undoAll = peakCopies(size, [&] { memo->undo(), shown(form); });
             memo->clear();
 
-            std::printf("%5.0f MiB %6s %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %10.2f\n", double(size) / (1 << 20),
-                        breaks, paste, load, join, copy, cut, undo, redo, ctrlV);
+            std::printf("%5.0f MiB %6s %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %10.2f %10.2f\n",
+                        double(size) / (1 << 20), breaks, paste, load, join, copy, cut, undo, redo, ctrlV, undoAll);
             std::fflush(stdout);
         }
     }

@@ -87,6 +87,7 @@ void TMemo::setCodePage(const CodePage& page) {
     buffer_ = TextBuffer(page);
     buffer_.replace(0, 0, bytes);
     buffer_.select(0, 0);
+    history_.clear();
     rebuildMeasures();
     commandChanged(0, bytes.size(), buffer_.byteCount());
 }
@@ -105,24 +106,28 @@ void TMemo::rebuildMeasures() {
 void TMemo::clear() {
     const std::size_t removed = buffer_.byteCount();
     buffer_.clear();
+    history_.clear();
     commandChanged(0, removed, 0);
 }
 
 void TMemo::appendLine(std::string line) {
-    const std::size_t before = buffer_.byteCount();
-    buffer_.appendLine(std::move(line));
-    commandChanged(before, 0, buffer_.byteCount() - before);
+    const std::size_t end = buffer_.byteCount();
+    commandEdit(end, 0, buffer_.appendedLine(std::move(line)));
 }
 
 void TMemo::replaceWholeText(std::string_view text) {
     const std::size_t before = buffer_.byteCount();
     buffer_.replaceWholeText(text);
+    history_.clear();
     commandChanged(0, before, buffer_.byteCount());
 }
 
 void TMemo::takeText(std::string text) {
     const std::size_t before = buffer_.byteCount();
-    buffer_.takeText(std::move(text));
+    const std::uint64_t revision = buffer_.revision();
+    history_.takeText(buffer_, std::move(text));
+    // The same text again moves only the caret, to its end.
+    if (buffer_.revision() == revision) return caretChanged(Follow::Caret);
     commandChanged(0, before, buffer_.byteCount());
 }
 
@@ -133,9 +138,7 @@ void TMemo::selectAll() {
 
 void TMemo::replaceSelection(std::string_view text) {
     const TextBuffer::Selection selected = buffer_.selection();
-    const std::size_t before = buffer_.byteCount();
-    buffer_.replaceSelection(text);
-    commandChanged(selected.start, selected.length, buffer_.byteCount() + selected.length - before);
+    commandEdit(selected.start, selected.length, text);
 }
 
 std::string TMemo::clipboardBytes(MemoryUse use) const {
@@ -208,7 +211,7 @@ void TMemo::undo() {
     do {
         const auto change = history_.undo(buffer_);
         if (!change) return;
-        changed(change->from, change->removed, change->inserted);
+        historyChanged(*change);
     } while (history_.undoGoesOn());
 }
 
@@ -216,7 +219,7 @@ void TMemo::redo() {
     do {
         const auto change = history_.redo(buffer_);
         if (!change) return;
-        changed(change->from, change->removed, change->inserted);
+        historyChanged(*change);
     } while (history_.redoGoesOn());
 }
 
@@ -307,8 +310,25 @@ void TMemo::deleteToLineEnd() {
 
 // ---- Keeping the view in step
 
+// A command's edit of part of the text, one step of the undo history.
+void TMemo::commandEdit(std::size_t from, std::size_t length, std::string_view bytes) {
+    const std::size_t before = buffer_.byteCount();
+    from = std::min(from, before);
+    length = std::min(length, before - from);
+    history_.apply(buffer_, from, length, bytes, EditKind::Other);
+    commandChanged(from, length, buffer_.byteCount() + length - before);
+}
+
+// An undo or a redo that brings back a whole text, a command's or the one
+// a command replaced, is heard as the command's change was.
+void TMemo::historyChanged(const EditHistory::Change& change) {
+    if (change.from == 0 && change.inserted == buffer_.byteCount())
+        commandChanged(change.from, change.removed, change.inserted);
+    else
+        changed(change.from, change.removed, change.inserted);
+}
+
 void TMemo::commandChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
-    history_.clear();
     // A command may bring in a whole new text. Unless a screen reader
     // listens, to be told how many characters changed, the count of units
     // an input method once asked for is let go rather than measured afresh

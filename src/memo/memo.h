@@ -56,8 +56,10 @@ public:
     void setCodePage(const CodePage& page);
     const ByteCodec& codec() const override { return codec_; }
 
-    // ---- The commands' operations, with the core's results. A command's
-    // change clears the undo history of the user's edits.
+    // ---- The commands' operations, with the core's results. Each change a
+    // command makes is one step of the undo history, as the user's edits
+    // are; clear and replaceWholeText set the box's text afresh, as Qt's
+    // clear and setPlainText do, and the history with it.
     std::size_t lineCount() const { return buffer_.lineCount(); }
     std::string lineAt(std::size_t index) const { return buffer_.lineAt(index); }
     void appendLineTo(std::size_t index, std::string& out) const { buffer_.appendLineTo(index, out); }
@@ -67,7 +69,8 @@ public:
     // Throws MemoCapacityError, keeping the text, when it would not fit.
     void replaceWholeText(std::string_view text);
     // The whole text becomes `text` as it stands (TextBuffer::takeText):
-    // how a command puts in place a text it has built in full.
+    // how a command puts in place a text it has built in full. Undo brings
+    // back the text and the selection from before, without a copy.
     void takeText(std::string text);
     std::string wholeText() const { return buffer_.wholeText(); }
     void selectAll() override;
@@ -211,7 +214,9 @@ private:
 
     // Every change of the bytes and every move of the caret ends here.
     void changed(std::size_t from, std::size_t removed, std::size_t inserted);
+    void commandEdit(std::size_t from, std::size_t length, std::string_view bytes);
     void commandChanged(std::size_t from, std::size_t removed, std::size_t inserted);
+    void historyChanged(const EditHistory::Change& change);
     void caretChanged(Follow follow);
     void followCaret();
     void scrollTo(std::size_t topPiece, double scrollX);

@@ -1,32 +1,38 @@
 #pragma once
 
 #include <cstddef>
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace nobr {
+#include "text/text_buffer.h"
 
-class TextBuffer;
+namespace nobr {
 
 // What an edit of the user's was, which decides what undoes together.
 enum class EditKind {
     Typing,    // characters typed at the caret: a word typed undoes at once
     Deleting,  // Backspace or Delete: a run of them undoes at once
-    Other,     // cut, paste, drop, an input method's text: a step of its own
+    Other,     // cut, paste, drop, an input method's text, a command: a step of its own
 };
 
-// The undo history of the user's own edits of a text. A command that
-// changes the text clears it rather than keep a copy of what may be many
-// megabytes.
+// The undo history of a text: the user's edits and the commands' changes,
+// each a step that undo takes back and redo makes again.
 //
-// It holds the bytes each step took out and put in, the most recent steps
-// whose bytes fit in its budget: the larger of a floor and the text's size,
-// so that a text of any size can undo an edit of all of it, yet Ctrl+A
-// Ctrl+V over a large text again and again does not pile up copies of it.
+// A step holds the bytes it took out and put in, copied. A step that
+// replaced the whole text (Ctrl+A and a key, Ctrl+V over everything, a
+// command) holds no copy: one side of it is the buffer's text, and the text
+// that is not in the buffer is kept as the buffer stored it, handed back
+// and forth by undo and redo without a byte copied. Such a step holds no
+// more than the text it replaced, which the program held a moment before.
+//
+// The history keeps the most recent steps whose bytes fit in its budget: a
+// floor beside the largest text they lead to or give back, so that a text
+// of any size can be replaced and undone while the typing after it goes on,
+// yet Ctrl+A Ctrl+V over a large text again and again does not pile up
+// copies of it.
 class EditHistory {
 public:
     static constexpr std::size_t kMaxSteps = 1000;
@@ -41,6 +47,10 @@ public:
     // cleared. When the buffer refuses the edit, nothing changes and the
     // failure goes on.
     void apply(TextBuffer& text, std::size_t from, std::size_t length, std::string_view inserted, EditKind kind);
+    // A command's text in place of the whole text, as TextBuffer::takeText
+    // puts it: a step of its own, which keeps the text it replaced; none
+    // when the text stays as it was.
+    void takeText(TextBuffer& text, std::string newText);
 
     // Makes the last edit undo and redo together with the one before it: a
     // selection dragged elsewhere, taken out and put in, comes back at once.
@@ -67,8 +77,9 @@ public:
     void clear();
     // The bytes the steps hold, undone ones included.
     std::size_t heldBytes() const { return heldBytes_; }
-    // What the steps may hold beside a text of `textBytes`.
-    std::size_t byteBudget(std::size_t textBytes) const { return std::max(byteFloor_, textBytes); }
+    // What the steps may hold when the largest text they lead to or give
+    // back, or the text itself, is of `largestText` bytes.
+    std::size_t byteBudget(std::size_t largestText) const { return byteFloor_ + largestText; }
 
 private:
     struct Step {
@@ -79,11 +90,28 @@ private:
         std::size_t anchorBefore, caretBefore;
         std::size_t anchorAfter = 0, caretAfter = 0;
         bool withPrevious = false;  // undone and redone with the step before it
+        // A step that replaced the whole text: `removed` and `inserted` stay
+        // empty, and `other` is the text not in the buffer, the one it took
+        // out while it is done and the one it put in while it is undone.
+        bool whole = false;
+        TextBuffer::StoredText other{};
+        // The larger of the texts before and after it.
+        std::size_t textBytes = 0;
+    };
+    // The text just before an edit, as far as merging it needs.
+    struct Before {
+        std::size_t textBytes = 0;
+        char lastByte = 0;  // the byte before the edit
     };
 
-    static bool mergeInto(Step& last, Step& next);
-    static std::size_t bytesOf(const Step& step) { return step.removed.size() + step.inserted.size(); }
-    void record(Step step, bool followsLast, std::size_t budget);
+    static bool mergeInto(Step& last, Step& next, Before before);
+    static std::size_t bytesOf(const Step& step) {
+        return step.whole ? step.other.byteCount() : step.removed.size() + step.inserted.size();
+    }
+    void record(const TextBuffer& text, Step step, bool followsLast, Before before);
+    void trim(std::size_t textBytes);
+    std::size_t largestText(std::size_t firstKept, std::size_t textBytes) const;
+    void exchange(TextBuffer& text, Step& step);
 
     std::size_t byteFloor_;
     std::size_t heldBytes_ = 0;

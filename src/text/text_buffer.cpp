@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "text/line_breaks.h"
 #include "text/memo_capacity_error.h"
@@ -191,6 +192,13 @@ void TextBuffer::appendBytes(std::size_t from, std::size_t length, std::string& 
 
 std::string TextBuffer::wholeText() const { return bytes(0, size_); }
 
+bool TextBuffer::holds(std::string_view text) const {
+    if (text.size() != size_) return false;
+    for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk)
+        if (text.substr(chunkStart_[chunk], chunks_[chunk].bytes.size()) != chunks_[chunk].bytes) return false;
+    return true;
+}
+
 std::string TextBuffer::selectedText() const {
     const Selection selected = selection();
     return bytes(selected.start, selected.length);
@@ -232,7 +240,7 @@ void TextBuffer::clear() {
     select(0, 0);
 }
 
-void TextBuffer::replaceWholeText(std::string_view text) {
+TextBuffer::StoredText TextBuffer::replaceWholeText(std::string_view text) {
     // What is kept is at least as long as the text up to its first NUL, so
     // a text far too large fails here, before anything is allocated.
     const std::size_t kept = withoutNulTail(text).size();
@@ -240,30 +248,34 @@ void TextBuffer::replaceWholeText(std::string_view text) {
     std::string normalised = normaliseLineBreaks(text);
     if (capacity_ || normalised.size() - kept >= kUncheckedBytes)
         requireRoom(normalised.size(), normalised.size(), MemoryUse::Load);
-    setText(std::move(normalised));
+    StoredText old = setText(std::move(normalised));
     select(0, 0);
+    return old;
 }
 
-void TextBuffer::takeText(std::string text) {
+TextBuffer::StoredText TextBuffer::takeText(std::string text) {
     text.resize(withoutNulTail(text).size());
     if (capacity_) requireRoom(text.size(), text.size(), MemoryUse::Load);
-    setText(std::move(text));
+    StoredText old = setText(std::move(text));
     select(size_, size_);
+    return old;
 }
 
 void TextBuffer::appendLine(std::string line) {
-    line.resize(withoutNulTail(line).size());
-    if (size_ == 0) {
-        // The join's case: taking the caller's string spares a copy of what
-        // may be the whole text.
-        line.append(kLineBreak);
-        setText(std::move(line));
-    } else if (size_ >= 2 && byteAt(size_ - 2) == '\r' && byteAt(size_ - 1) == '\n') {
-        splice(size_, 0, {line, kLineBreak});
-    } else {
-        splice(size_, 0, {kLineBreak, line});
-    }
+    line = appendedLine(std::move(line));
+    // The join's case, an empty text: taking the caller's string spares a
+    // copy of what may be the whole text.
+    if (size_ == 0) setText(std::move(line));
+    else splice(size_, 0, {line});
     select(size_, size_);
+}
+
+std::string TextBuffer::appendedLine(std::string line) const {
+    line.resize(withoutNulTail(line).size());
+    const bool endsWithBreak = size_ >= 2 && byteAt(size_ - 2) == '\r' && byteAt(size_ - 1) == '\n';
+    if (size_ == 0 || endsWithBreak) line.append(kLineBreak);
+    else line.insert(0, kLineBreak);
+    return line;
 }
 
 void TextBuffer::replaceSelection(std::string_view text) {
@@ -280,19 +292,49 @@ void TextBuffer::replace(std::size_t from, std::size_t length, std::string_view 
     select(from + text.size(), from + text.size());
 }
 
-void TextBuffer::setText(std::string text) {
+TextBuffer::StoredText TextBuffer::replaceWhole(std::string_view text, MemoryUse use) {
+    text = withoutNulTail(text);
+    if (text.size() > size_) requireRoom(text.size(), text.size(), use);
+    std::vector<Chunk> chunks;
+    for (std::string& bytes : cutIntoChunks({text}, chunkSize_)) chunks.push_back({std::move(bytes)});
+    StoredText old = setChunks(std::move(chunks));
+    select(size_, size_);
+    return old;
+}
+
+TextBuffer::StoredText TextBuffer::setText(std::string text) {
     std::vector<Chunk> chunks;
     if (text.size() <= 2 * chunkSize_) {
         if (!text.empty()) chunks.push_back({std::move(text)});
     } else {
         for (std::string& bytes : cutIntoChunks({text}, chunkSize_)) chunks.push_back({std::move(bytes)});
     }
+    return setChunks(std::move(chunks));
+}
+
+// The chunks become the text; the old ones are given back with their counts.
+TextBuffer::StoredText TextBuffer::setChunks(std::vector<Chunk> chunks) {
     // The sums get their room before the old text goes, so that nothing
     // can fail once it has gone.
     chunkStart_.reserve(chunks.size());
     breaksBefore_.reserve(chunks.size());
-    chunks_ = std::move(chunks);
+    StoredText old;
+    old.chunks_ = std::exchange(chunks_, std::move(chunks));
+    old.size_ = std::exchange(size_, 0);
     changed(0, chunks_.size());
+    return old;
+}
+
+void TextBuffer::exchange(StoredText& stored) {
+    chunkStart_.reserve(stored.chunks_.size());
+    breaksBefore_.reserve(stored.chunks_.size());
+    const std::size_t size = size_;
+    chunks_.swap(stored.chunks_);
+    stored.size_ = size;
+    // Each chunk's count of line breaks came with it: only the sums are
+    // made anew.
+    summed(0);
+    select(anchor_, caret_);
 }
 
 // Puts the parts in place of [from, from + length): in its chunk when the
@@ -400,6 +442,13 @@ void TextBuffer::changed(std::size_t first, std::size_t made) {
     const std::size_t count = chunks_.size();
     for (std::size_t chunk = first; chunk < std::min(first + made + 1, count); ++chunk)
         chunks_[chunk].breaks = pairedLineFeeds(chunk, 0, chunks_[chunk].bytes.size());
+    summed(first);
+}
+
+// The sums from chunk `first` on, the size and the count of line breaks,
+// and a new revision, after the chunks there changed.
+void TextBuffer::summed(std::size_t first) {
+    const std::size_t count = chunks_.size();
     chunkStart_.resize(count);
     breaksBefore_.resize(count);
     for (std::size_t chunk = first; chunk < count; ++chunk) {

@@ -21,6 +21,14 @@ namespace nobr {
 // an edit anywhere in a line of hundreds of megabytes, and finding a line of
 // a text of millions, cost about the same as in a short text.
 class TextBuffer {
+    // The text is cut into chunks of about chunkSize bytes, each with the
+    // number of CR LF pairs whose LF it holds (a pair may straddle two
+    // chunks). No chunk is empty.
+    struct Chunk {
+        std::string bytes;
+        std::size_t breaks = 0;
+    };
+
 public:
     struct Selection {
         std::size_t start = 0;
@@ -39,6 +47,19 @@ public:
                         std::optional<std::size_t> capacity = std::nullopt,
                         std::size_t chunkSize = kChunkSize);
 
+    // A whole text the buffer gave up, in the chunks it was stored in: what
+    // undo keeps of a text replaced whole, handed back and forth without a
+    // byte copied (exchange).
+    class StoredText {
+    public:
+        std::size_t byteCount() const { return size_; }
+
+    private:
+        friend class TextBuffer;
+        std::vector<Chunk> chunks_;
+        std::size_t size_ = 0;
+    };
+
     const CodePage& codePage() const { return page_; }
 
     // ---- What the commands use.
@@ -56,16 +77,23 @@ public:
     // Adds `line` as a line of its own: "x" to "" gives "x\r\n", to "a" gives
     // "a\r\nx", to "a\r\n" gives "a\r\nx\r\n". The caret ends after it.
     void appendLine(std::string line);
+    // What appendLine(line) adds at the end: the line up to any NUL, with a
+    // CR LF after it, or before it when the text has an unended last line.
+    std::string appendedLine(std::string line) const;
     // Takes a text in as a file is taken: line breaks normalised to CR LF,
     // cut at the first NUL. Throws MemoCapacityError, leaving the text as it
-    // was, when the result would not fit.
-    void replaceWholeText(std::string_view text);
+    // was, when the result would not fit. Gives back the text it replaced,
+    // to keep for undo or to let go.
+    StoredText replaceWholeText(std::string_view text);
     // Becomes `text` as it stands (a NUL ends it), the caret at its end: how
     // a command puts in place the text it has built, the join's line
     // included. The old text goes only once the new one is in place, so a
-    // failure changes nothing. The caller has checked the room.
-    void takeText(std::string text);
+    // failure changes nothing; it is given back. The caller has checked the
+    // room.
+    StoredText takeText(std::string text);
     std::string wholeText() const;
+    // Whether the text is `text`, compared where it is stored.
+    bool holds(std::string_view text) const;
     std::size_t byteCount() const { return size_; }
 
     void selectAll();
@@ -111,6 +139,16 @@ public:
     // through here; `use` says whose budget a text growing by a megabyte or
     // more is checked against. Throws MemoCapacityError, changing nothing.
     void replace(std::size_t from, std::size_t length, std::string_view text, MemoryUse use = MemoryUse::Edit);
+    // The same in place of the whole text, which is given back as it was
+    // stored rather than let go.
+    StoredText replaceWhole(std::string_view text, MemoryUse use = MemoryUse::Edit);
+    // The buffer takes `stored` as its text and leaves its own there in
+    // exchange: its chunks and their counts of line breaks move, no byte is
+    // copied or read, so that undoing a replaced text of hundreds of
+    // megabytes is instant. The anchor and the caret are held to the new
+    // text. Throws std::bad_alloc, changing nothing, when there is no room
+    // for the chunks' sums.
+    void exchange(StoredText& stored);
 
     // Changes whenever the bytes change; lets a view keep what it measured.
     std::uint64_t revision() const { return revision_; }
@@ -122,14 +160,6 @@ public:
     std::string_view chunk(std::size_t index) const { return chunks_[index].bytes; }
 
 private:
-    // The text is cut into chunks of about chunkSize bytes, each with the
-    // number of CR LF pairs whose LF it holds (a pair may straddle two
-    // chunks), and prefix sums of both, so that finding an offset or a piece
-    // is a binary search plus a scan of one chunk. No chunk is empty.
-    struct Chunk {
-        std::string bytes;
-        std::size_t breaks = 0;
-    };
     // Where the last piece looked up starts, so that reading pieces in order
     // scans each byte once.
     struct PieceCursor {
@@ -139,10 +169,12 @@ private:
         std::size_t chunk = 0;
     };
 
-    void setText(std::string text);
+    StoredText setText(std::string text);
+    StoredText setChunks(std::vector<Chunk> chunks);
     void splice(std::size_t from, std::size_t length, std::initializer_list<std::string_view> inserted);
     void mergeSmallChunk(std::size_t& chunk, std::size_t& made);
     void changed(std::size_t first, std::size_t made);
+    void summed(std::size_t first);
     std::size_t chunkOf(std::size_t offset) const;
     std::size_t pairedLineFeeds(std::size_t chunk, std::size_t from, std::size_t to) const;
     std::size_t afterBreak(std::size_t chunk, std::size_t from, std::size_t nth) const;
@@ -152,6 +184,8 @@ private:
     std::optional<std::size_t> capacity_;
     std::size_t chunkSize_;
     std::vector<Chunk> chunks_;
+    // Prefix sums of the chunks, so that finding an offset or a piece is a
+    // binary search plus a scan of one chunk.
     std::vector<std::size_t> chunkStart_;    // offset of each chunk's first byte
     std::vector<std::size_t> breaksBefore_;  // CR LF pairs in the chunks before each
     std::size_t size_ = 0;

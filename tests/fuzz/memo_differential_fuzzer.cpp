@@ -133,6 +133,20 @@ struct Mirror {
     }
 };
 
+// The mirror as the line-break removal sees a buffer: the join's text goes
+// in as a command's, one step of the history.
+struct MirrorLines {
+    Mirror& mirror;
+
+    std::size_t lineCount() const { return mirror.text.lineCount(); }
+    std::string lineAt(std::size_t i) const { return mirror.text.lineAt(i); }
+    void appendLineTo(std::size_t i, std::string& out) const { mirror.text.appendLineTo(i, out); }
+    std::size_t byteCount() const { return mirror.text.byteCount(); }
+    void clear() { require(false, "the join cleared the text instead of putting its text in place"); }
+    void appendLine(std::string) { require(false, "the join appended a line instead of putting its text in place"); }
+    void takeText(std::string joined) { mirror.history.takeText(mirror.text, std::move(joined)); }
+};
+
 bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
 // The grapheme clusters of the line `offset` lies in, found over the line
@@ -415,6 +429,7 @@ void doubleClickAtCaret(TMemo& memo, Mirror& mirror) {
 enum class Op : std::uint8_t {
     // The commands'
     ReplaceWholeText,
+    TakeText,
     AppendLine,
     Clear,
     SelectAll,
@@ -456,20 +471,35 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
     const std::size_t caret = text.caret();
     switch (op) {
     case Op::ReplaceWholeText: {
+        // The text set afresh, as Qt's setPlainText sets it: no undo.
         const std::string_view bytes = script.bytes(64);
         memo.replaceWholeText(bytes);
         text.replaceWholeText(bytes);
         mirror.history.clear();
         break;
     }
+    case Op::TakeText: {
+        // A command's text in place of the whole text: one step of undo,
+        // which keeps the text it replaced.
+        const std::string bytes(script.bytes(64));
+        memo.takeText(bytes);
+        mirror.history.takeText(text, bytes);
+        break;
+    }
     case Op::AppendLine: {
-        const std::string line(script.bytes(32));
+        // The line and CR LF, or CR LF and the line after an unended last
+        // line: one step of undo.
+        std::string line(script.bytes(32));
         memo.appendLine(line);
-        text.appendLine(line);
-        mirror.history.clear();
+        line.resize(std::min(line.find('\0'), line.size()));
+        const std::string whole = text.wholeText();
+        const bool afterBreak = whole.empty() || whole.ends_with(nobr::kLineBreak);
+        line = afterBreak ? line + std::string(nobr::kLineBreak) : std::string(nobr::kLineBreak) + line;
+        mirror.edit(text.byteCount(), 0, line, EditKind::Other);
         break;
     }
     case Op::Clear:
+        // The box as new, as Qt's clear leaves it: no undo.
         memo.clear();
         text.clear();
         mirror.history.clear();
@@ -481,15 +511,15 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
     case Op::ReplaceSelection: {
         const std::string_view bytes = script.bytes(32);
         memo.replaceSelection(bytes);
-        text.replaceSelection(bytes);
-        mirror.history.clear();
+        mirror.replaceSelection(bytes, EditKind::Other);
         break;
     }
-    case Op::RemoveLineBreaks:
+    case Op::RemoveLineBreaks: {
         nobr::removeLineBreaks(memo);
-        nobr::removeLineBreaks(text);
-        mirror.history.clear();
+        MirrorLines lines{mirror};
+        nobr::removeLineBreaks(lines);
         break;
+    }
     case Op::SetCaret: {
         // Past the end too: the box takes it as the end.
         const std::size_t anchor = script.number() % (text.byteCount() + 3);
@@ -504,8 +534,7 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         break;
     case Op::PasteCommand: {
         memo.pasteFromClipboard();
-        text.replaceSelection(mirror.codec.fromUserText(mirror.clipboard));
-        mirror.history.clear();
+        mirror.replaceSelection(mirror.codec.fromUserText(mirror.clipboard), EditKind::Other);
         break;
     }
     case Op::SetClipboard: {

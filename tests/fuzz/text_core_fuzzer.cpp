@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes, in each code page, through taking a whole text in
-// and joining its lines, and checks what must always hold.
+// and joining its lines, undoing and redoing the join and a replacement of
+// the whole text, and checks what must always hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "text/characters.h"
 #include "text/charset_converter.h"
 #include "text/code_page.h"
+#include "text/edit_history.h"
 #include "text/line_break_removal.h"
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
@@ -58,6 +60,35 @@ std::vector<std::string_view> characters(std::string_view text, const Page& page
         i += length;
     }
     return out;
+}
+
+// The buffer as the line-break removal sees it, its text put in as a
+// command's: one step of the history.
+struct HistoryLines {
+    nobr::TextBuffer& buffer;
+    nobr::EditHistory& history;
+
+    std::size_t lineCount() const { return buffer.lineCount(); }
+    std::string lineAt(std::size_t i) const { return buffer.lineAt(i); }
+    void appendLineTo(std::size_t i, std::string& out) const { buffer.appendLineTo(i, out); }
+    std::size_t byteCount() const { return buffer.byteCount(); }
+    void clear() { require(false); }
+    void appendLine(std::string) { require(false); }
+    void takeText(std::string text) { history.takeText(buffer, std::move(text)); }
+};
+
+// The buffer holds `text` with the line index a buffer given it afresh has.
+void requireHolds(const nobr::TextBuffer& buffer, const std::string& text, const CodePage& page) {
+    require(buffer.wholeText() == text);
+    nobr::TextBuffer fresh(page, std::nullopt, 64);
+    fresh.replaceSelection(text);
+    require(buffer.pieceCount() == fresh.pieceCount());
+    require(buffer.lineCount() == fresh.lineCount());
+    for (std::size_t piece = 0; piece < fresh.pieceCount(); ++piece) {
+        require(buffer.pieceStart(piece) == fresh.pieceStart(piece));
+        require(buffer.pieceEnd(piece) == fresh.pieceEnd(piece));
+    }
+    for (std::size_t offset = 0; offset <= text.size(); ++offset) require(buffer.pieceOf(offset) == fresh.pieceOf(offset));
 }
 
 bool isBreakCharacter(std::string_view c) { return c == "\r" || c == "\n"; }
@@ -125,13 +156,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(nobr::previousCharacter(buffer, starts[k + 1]) == starts[k]);
     }
 
-    nobr::removeLineBreaks(buffer);
+    // The join is one step, unless it changes nothing: undone, the text
+    // comes back with its line index and the selection from before; redone,
+    // the join again.
+    nobr::EditHistory history;
+    HistoryLines lines{buffer, history};
+    buffer.select(normalised.size(), normalised.size() / 2);
+    nobr::removeLineBreaks(lines);
     const std::string joined = buffer.wholeText();
     require(joined.size() >= 2 && joined.ends_with("\r\n"));
     require(joined.find(nobr::kLineBreak) == joined.size() - 2);
     require(buffer.lineCount() == 1);
+    require(buffer.caret() == joined.size());
+    const bool joinIsAStep = joined != normalised;
+    require(history.canUndo() == joinIsAStep);
+    if (joinIsAStep) {
+        require(history.undo(buffer).has_value());
+        requireHolds(buffer, normalised, page);
+        require(buffer.anchor() == normalised.size() && buffer.caret() == normalised.size() / 2);
+        require(!history.canUndo());
+        require(history.redo(buffer).has_value());
+        requireHolds(buffer, joined, page);
+    }
 
-    nobr::removeLineBreaks(buffer);
+    // Joined again, the text stays as it is, and so does the history.
+    nobr::removeLineBreaks(lines);
     require(buffer.wholeText() == joined);
+
+    // Everything replaced by a piece of the input, and blanks typed on at
+    // its end: one step, back to the join, then the join undone too.
+    const std::string typed(kept.substr(0, kept.size() / 3));
+    buffer.selectAll();
+    history.apply(buffer, 0, buffer.byteCount(), typed, nobr::EditKind::Typing);
+    history.apply(buffer, buffer.byteCount(), 0, " ", nobr::EditKind::Typing);
+    history.apply(buffer, buffer.byteCount(), 0, "\t", nobr::EditKind::Typing);
+    const std::string retyped = typed + " \t";
+    require(buffer.wholeText() == retyped);
+    require(history.undo(buffer).has_value());
+    requireHolds(buffer, joined, page);
+    require(buffer.anchor() == 0 && buffer.caret() == joined.size());
+    if (joinIsAStep) {
+        require(history.undo(buffer).has_value());
+        requireHolds(buffer, normalised, page);
+    }
+    require(!history.canUndo());
+    while (history.canRedo()) history.redo(buffer);
+    requireHolds(buffer, retyped, page);
     return 0;
 }

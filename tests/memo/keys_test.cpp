@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -288,12 +289,43 @@ TEST_F(MemoKeys, PasteWithoutTextOnTheClipboardKeepsTheSelection) {
     }
 }
 
-// A command's change is no step the user can undo.
-TEST_F(MemoKeys, ACommandsChangeClearsTheUndoHistory) {
+// A command's change is one step the user can undo and redo, as typing is.
+TEST_F(MemoKeys, ACommandsChangeIsOneStepOfUndo) {
+    const struct {
+        const char* name;
+        std::function<void(TMemo&)> command;
+        std::string result;
+    } commands[] = {
+        {"takeText", [](TMemo& box) { box.takeText("joined\r\n"); }, "joined\r\n"},
+        {"appendLine", [](TMemo& box) { box.appendLine("line"); }, "typed\r\nline"},
+        {"replaceSelection", [](TMemo& box) { box.replaceSelection("\rx\n"); }, "ty\rx\n"},
+    };
+    for (const auto& c : commands) {
+        memo->clear();
+        QTest::keyClicks(memo, "typed");
+        memo->setCaret(5, 2);
+        c.command(*memo);
+        EXPECT_EQ(memo->wholeText(), c.result) << c.name;
+        QTest::keyClick(memo, Qt::Key_Z, Ctrl);
+        EXPECT_EQ(memo->wholeText(), "typed") << c.name;
+        EXPECT_EQ(memo->buffer().anchor(), 5u) << c.name;
+        EXPECT_EQ(memo->buffer().caret(), 2u) << c.name;
+        QTest::keyClick(memo, Qt::Key_Z, Ctrl | Shift);
+        EXPECT_EQ(memo->wholeText(), c.result) << c.name;
+    }
+}
+
+// Setting the text afresh, as Qt's clear and setPlainText do, leaves no
+// step to undo.
+TEST_F(MemoKeys, SettingTheTextAfreshClearsTheUndoHistory) {
     QTest::keyClicks(memo, "typed");
     memo->replaceWholeText("loaded");
+    EXPECT_FALSE(memo->canUndo());
     QTest::keyClick(memo, Qt::Key_Z, Ctrl);
     EXPECT_EQ(memo->wholeText(), "loaded");
+    QTest::keyClicks(memo, "typed");
+    memo->clear();
+    EXPECT_FALSE(memo->canUndo());
 }
 
 TEST_F(MemoKeys, PageDownMovesAViewfulOfLines) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ab ", ""}},
         HistoryCase{"TypingElsewhereIsAStepOfItsOwn", "", {{0, 0, "a", Typing}, {0, 0, "b", Typing}}, {"a", ""}},
         HistoryCase{"TypingOverASelectionThenOn", "hello", {{0, 5, "a", Typing}, {1, 0, "b", Typing}}, {"hello"}},
+        HistoryCase{"TypingNothingOverEverythingThenOn", "hello", {{0, 5, "", Typing}, {0, 0, "b", Typing}},
+                    {"hello"}},
         HistoryCase{"BackspacesUndoAtOnce",
                     "abcd",
                     {{3, 1, "", Deleting}, {2, 1, "", Deleting}, {1, 1, "", Deleting}},
@@ -205,8 +208,9 @@ TEST(EditHistory, KeepsTheNewestStepsWhenItIsFull) {
     EXPECT_EQ(text.wholeText(), "x") << "the oldest step is the one forgotten";
 }
 
-// The history's bytes, with a floor of 10 bytes for short texts: edits
-// replacing the whole of "abcd", each a step of 8 bytes.
+// The history's bytes, with a floor of 10 bytes beside the largest text
+// the steps lead to or give back, from "abcd". The edit of 16 bytes that
+// several cases begin with makes a text of 20, larger than the floor.
 struct ByteBudgetCase {
     std::string name;
     std::vector<Edit> edits;
@@ -231,28 +235,48 @@ TEST_P(ByteBudget, KeepsTheNewestStepsThatFit) {
     EXPECT_EQ(undone, c.afterEachUndo);
 }
 
+const std::string kSixteen = "0123456789abcdef";
+
 INSTANTIATE_TEST_SUITE_P(
     EditHistory, ByteBudget,
     testing::Values(
-        ByteBudgetCase{"OneStepFits", {{0, 4, "efgh", Other}}, 8, {"abcd"}},
-        ByteBudgetCase{"TheOldestGoesFirst", {{0, 4, "efgh", Other}, {0, 4, "ijkl", Other}}, 8, {"efgh"}},
-        // The new step fills the budget: the small ones before it go.
-        ByteBudgetCase{"SmallOldStepsGoToMakeRoom",
-                       {{4, 0, "x", Other}, {5, 0, "y", Other}, {0, 6, "efgh", Other}},
-                       10,
-                       {"abcdxy"}},
-        // 4 + 12 bytes against the 13 of the text: the edit is made, and no
-        // step of what went before can be undone across it.
+        // Replacing the whole text keeps what went out; what came in is
+        // the text itself.
+        ByteBudgetCase{"AWholeReplacementHoldsWhatItTookOut", {{0, 4, "efgh", Other}}, 4, {"abcd"}},
+        // 20 bytes taken out and one put in: the removed text alone fits,
+        // the older step goes to make room.
+        ByteBudgetCase{"AWholeReplacementOfATextLargerThanTheFloor",
+                       {{4, 0, kSixteen, Other}, {0, 20, "q", Typing}},
+                       20,
+                       {"abcd" + kSixteen}},
+        // The typing after it goes on in its step, and the next word's step
+        // fits beside it.
+        ByteBudgetCase{"TypingAfterAWholeReplacementKeepsIt",
+                       {{4, 0, kSixteen, Other}, {0, 20, "q", Typing}, {1, 0, "r", Typing}, {2, 0, " ", Typing},
+                        {3, 0, "s", Typing}},
+                       21,
+                       {"qr ", "abcd" + kSixteen}},
+        // Replacing all of it again and again keeps one copy, the newest.
+        ByteBudgetCase{"WholeReplacementsDoNotPileUp",
+                       {{4, 0, kSixteen, Other}, {0, 20, "ABCDEFGHIJKLMNOPQRST", Other},
+                        {0, 20, "abcdefghijklmnopqrst", Other}},
+                       20,
+                       {"ABCDEFGHIJKLMNOPQRST"}},
+        // 8 bytes, then 12 beside a text of 8: the first goes.
+        ByteBudgetCase{"TheOldestGoesFirst", {{1, 2, "123456", Other}, {1, 6, "uvwxyz", Other}}, 12, {"a123456d"}},
+        // 19 bytes out and 19 in, more than the floor beside the text of
+        // 20: the edit is made, and no step of what went before can be
+        // undone across it.
         ByteBudgetCase{"AnEditWhoseUndoDoesNotFitClearsTheHistory",
-                       {{4, 0, "x", Other}, {0, 4, "123456789abc", Other}},
+                       {{4, 0, kSixteen, Other}, {0, 19, "ABCDEFGHIJKLMNOPQRS", Other}},
                        0,
                        {}},
         // The budget grows with the text: a text of 20 bytes undoes the
         // deletion of all of it.
         ByteBudgetCase{"ALargerTextHasALargerBudget",
-                       {{4, 0, "0123456789abcdef", Other}, {0, 20, "", Other}},
+                       {{4, 0, kSixteen, Other}, {0, 20, "", Other}},
                        20,
-                       {"abcd0123456789abcdef"}}),
+                       {"abcd" + kSixteen}}),
     caseName<ByteBudgetCase>);
 
 using test::FixedMemory;
@@ -275,21 +299,25 @@ TEST(EditHistory, AnEditWhoseUndoDoesNotFitInMemoryIsMadeWithoutIt) {
 
 TEST(EditHistory, AnEditThatDoesNotFitInMemoryFailsAndKeepsTheHistory) {
     TextBuffer text;
+    text.replaceSelection("<>");
     EditHistory history;
-    history.apply(text, 0, 0, "kept", EditKind::Other);
+    history.apply(text, 1, 0, "kept", EditKind::Other);
     const FixedMemory little(kMemoryMargin + kMiB);
-    EXPECT_THROW(history.apply(text, 4, 0, std::string(2 * kMiB, 'a'), EditKind::Other), MemoCapacityError);
-    EXPECT_EQ(text.wholeText(), "kept");
+    EXPECT_THROW(history.apply(text, 5, 0, std::string(2 * kMiB, 'a'), EditKind::Other), MemoCapacityError);
+    EXPECT_EQ(text.wholeText(), "<kept>");
     EXPECT_EQ(history.heldBytes(), 4u);
     history.undo(text);
-    EXPECT_EQ(text.wholeText(), "");
+    EXPECT_EQ(text.wholeText(), "<>");
 }
 
+// Steps that copy their bytes: putting two megabytes back needs room for
+// them. (A step that replaced the whole text copies nothing.)
 TEST(EditHistory, AnUndoOrRedoThereIsNoMemoryForChangesNothing) {
     TextBuffer text;
+    text.replaceSelection("<>");
     EditHistory history;
     const std::string large(2 * kMiB, 'a');
-    history.apply(text, 0, 0, "<p>" + large + "</p>", EditKind::Other);
+    history.apply(text, 1, 0, "p>" + large + "</p", EditKind::Other);
     history.apply(text, 3, large.size(), "", EditKind::Deleting);  // "<p></p>"
     {
         const FixedMemory little(kMemoryMargin + kMiB);
@@ -299,16 +327,167 @@ TEST(EditHistory, AnUndoOrRedoThereIsNoMemoryForChangesNothing) {
         EXPECT_FALSE(history.canRedo());
     }
     history.undo(text);  // "<p>aaa…</p>"
-    history.undo(text);  // ""
+    history.undo(text);  // "<>"
     {
         const FixedMemory little(kMemoryMargin + kMiB);
         EXPECT_THROW(history.redo(text), MemoCapacityError);
-        EXPECT_EQ(text.wholeText(), "");
+        EXPECT_EQ(text.wholeText(), "<>");
         EXPECT_FALSE(history.canUndo());
         EXPECT_TRUE(history.canRedo());
     }
     history.redo(text);
     EXPECT_EQ(text.wholeText(), "<p>" + large + "</p>");
+}
+
+// ---- Steps that replace the whole text
+
+// Text of `size` bytes or a little more, in lines.
+std::string lines(std::size_t size) {
+    std::string text;
+    while (text.size() < size) text += "<tr><td>" + std::to_string(text.size()) + "</td></tr>\r\n";
+    return text;
+}
+
+// The text replaced by one key comes back, lines and selection and all, and
+// goes again, with no memory to spare for a copy: it is kept as the buffer
+// held it and exchanged with the buffer's.
+TEST(EditHistory, AReplacedTextComesBackWithoutACopy) {
+    TextBuffer text;
+    const std::string large = lines(2 * kMiB);
+    text.replaceSelection(large);
+    text.select(large.size(), 0);
+    EditHistory history;
+    const FixedMemory little(kMemoryMargin + kMiB);
+    history.apply(text, 0, large.size(), "q", EditKind::Typing);
+    EXPECT_EQ(text.wholeText(), "q");
+    EXPECT_EQ(history.heldBytes(), large.size()) << "the step holds more than the text it took out";
+
+    const auto undone = history.undo(text);
+    ASSERT_TRUE(undone.has_value());
+    EXPECT_EQ(undone->from, 0u);
+    EXPECT_EQ(undone->removed, 1u);
+    EXPECT_EQ(undone->inserted, large.size());
+    EXPECT_TRUE(text.wholeText() == large);
+    EXPECT_EQ(text.anchor(), large.size());
+    EXPECT_EQ(text.caret(), 0u);
+    EXPECT_EQ(text.lineCount(), text.pieceCount() - 1);
+    EXPECT_EQ(text.lineAt(1), "<tr><td>21</td></tr>");
+    EXPECT_EQ(text.pieceOf(large.size()), text.pieceCount() - 1);
+    EXPECT_EQ(history.heldBytes(), 1u) << "undone, the step holds the text it put in";
+
+    history.redo(text);
+    EXPECT_EQ(text.wholeText(), "q");
+    EXPECT_EQ(text.caret(), 1u);
+    EXPECT_EQ(history.heldBytes(), large.size());
+    history.undo(text);
+    EXPECT_TRUE(text.wholeText() == large);
+}
+
+// As in Qt's text boxes, Ctrl+A and a word typed undo at once, and the
+// selection comes back as it was.
+TEST(EditHistory, AWordTypedOverEverythingUndoesAtOnce) {
+    TextBuffer text;
+    text.replaceSelection("hello world");
+    text.select(0, 11);
+    EditHistory history;
+    history.apply(text, 0, 11, "a", EditKind::Typing);
+    history.apply(text, 1, 0, "b", EditKind::Typing);
+    history.apply(text, 2, 0, "c", EditKind::Typing);
+    EXPECT_EQ(text.wholeText(), "abc");
+    history.undo(text);
+    EXPECT_EQ(text.wholeText(), "hello world");
+    EXPECT_EQ(text.anchor(), 0u);
+    EXPECT_EQ(text.caret(), 11u);
+    EXPECT_FALSE(history.canUndo());
+    history.redo(text);
+    EXPECT_EQ(text.wholeText(), "abc");
+    EXPECT_EQ(text.caret(), 3u);
+    EXPECT_FALSE(history.canRedo());
+}
+
+// Typing goes on with the step only at the end of what it put in.
+TEST(EditHistory, TypingElsewhereAfterAReplacementIsAStepOfItsOwn) {
+    TextBuffer text;
+    text.replaceSelection("hello");
+    EditHistory history;
+    history.apply(text, 0, 5, "ab", EditKind::Typing);
+    history.apply(text, 1, 0, "x", EditKind::Typing);  // "axb"
+    history.undo(text);
+    EXPECT_EQ(text.wholeText(), "ab");
+    history.undo(text);
+    EXPECT_EQ(text.wholeText(), "hello");
+}
+
+// A command's text in place of the whole text is one step: the text and
+// the selection from before come back; on an empty text it holds nothing.
+TEST(EditHistory, ACommandsTextIsOneStep) {
+    TextBuffer text;
+    EditHistory history;
+    history.takeText(text, "first\r\n");
+    EXPECT_EQ(history.heldBytes(), 0u);
+    history.apply(text, 7, 0, "typed", EditKind::Typing);
+    text.select(9, 8);
+    history.takeText(text, std::string("joined\r\n\0cut", 12));
+    EXPECT_EQ(text.wholeText(), "joined\r\n");
+    EXPECT_EQ(text.caret(), 8u);
+    EXPECT_EQ(history.heldBytes(), 12u + 5u);
+
+    history.undo(text);
+    EXPECT_EQ(text.wholeText(), "first\r\ntyped");
+    EXPECT_EQ(text.anchor(), 9u);
+    EXPECT_EQ(text.caret(), 8u);
+    history.redo(text);
+    EXPECT_EQ(text.wholeText(), "joined\r\n");
+    EXPECT_EQ(text.caret(), 8u);
+    history.undo(text);
+    history.undo(text);
+    history.undo(text);
+    EXPECT_EQ(text.wholeText(), "");
+    EXPECT_FALSE(history.canUndo());
+}
+
+// A command that leaves the text as it was, a join of a joined text, makes
+// no step: Ctrl+Z would seem to do nothing. The caret goes to the end.
+TEST(EditHistory, ACommandThatChangesNothingMakesNoStep) {
+    TextBuffer text;
+    EditHistory history;
+    history.apply(text, 0, 0, "<td>a</td>", EditKind::Other);
+    history.takeText(text, "<td>a</td>\r\n");
+    text.select(1, 2);
+    const std::uint64_t revision = text.revision();
+    history.takeText(text, std::string("<td>a</td>\r\n\0more", 17));
+    EXPECT_EQ(text.revision(), revision);
+    EXPECT_EQ(text.anchor(), 12u);
+    EXPECT_EQ(text.caret(), 12u);
+    history.undo(text);
+    EXPECT_EQ(text.wholeText(), "<td>a</td>");
+    history.takeText(text, "<td>a</td>");
+    EXPECT_TRUE(history.canRedo()) << "a command that changed nothing dropped what was undone";
+}
+
+// Typing right after a command is a step of its own.
+TEST(EditHistory, TypingAfterACommandIsAStepOfItsOwn) {
+    TextBuffer text;
+    EditHistory history;
+    history.apply(text, 0, 0, "a", EditKind::Typing);
+    history.takeText(text, "b");
+    history.apply(text, 1, 0, "c", EditKind::Typing);
+    history.undo(text);
+    EXPECT_EQ(text.wholeText(), "b");
+    history.undo(text);
+    EXPECT_EQ(text.wholeText(), "a");
+}
+
+// A text the buffer refuses leaves the history as it was.
+TEST(EditHistory, ACommandsTextTheBufferRefusesLeavesNoStep) {
+    TextBuffer text(CodePage::utf8(), 4);
+    EditHistory history;
+    history.apply(text, 0, 0, "abc", EditKind::Other);
+    EXPECT_THROW(history.takeText(text, "too long"), MemoCapacityError);
+    EXPECT_EQ(text.wholeText(), "abc");
+    history.undo(text);
+    EXPECT_EQ(text.wholeText(), "");
+    EXPECT_FALSE(history.canUndo());
 }
 
 // A selection moved elsewhere is two edits, taken out and put in, and one

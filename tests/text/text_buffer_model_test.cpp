@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/line_breaks.h"
@@ -99,11 +100,15 @@ protected:
         const std::size_t from = anyOffset(), count = anyOffset();
         const std::size_t clamped = std::min(from, text.size());
         EXPECT_EQ(buffer_.bytes(from, count), text.substr(clamped, std::min(count, text.size() - clamped)));
+        EXPECT_EQ(stored_.byteCount(), storedText_.size());
     }
 
     std::mt19937 random_{static_cast<unsigned>(GetParam())};
     TextBuffer buffer_{CodePage::utf8(), std::nullopt, GetParam()};
     Model model_;
+    // The last whole text the buffer gave up, and what it should hold.
+    TextBuffer::StoredText stored_;
+    std::string storedText_;
 };
 
 TEST_P(Differential, AgreesWithAPlainStringUnderRandomEdits) {
@@ -158,10 +163,23 @@ TEST_P(Differential, AgreesWithAPlainStringUnderRandomEdits) {
         case 8: {
             if (random_() % 4 == 0) {
                 const std::string text = randomBytes(12);
-                buffer_.replaceWholeText(text);
-                model_.text = normaliseLineBreaks(text);
+                stored_ = buffer_.replaceWholeText(text);
+                storedText_ = std::exchange(model_.text, normaliseLineBreaks(text));
                 model_.anchor = model_.caret = 0;
                 name = "replace whole text";
+            } else if (random_() % 3 == 0) {
+                // The whole text replaced, kept; then, now and then, taken
+                // back in exchange for the buffer's, many edits later.
+                const std::string bytes = randomBytes(4);
+                stored_ = buffer_.replaceWhole(bytes);
+                storedText_ = model_.text;
+                model_.replace(0, model_.text.size(), bytes);
+                name = "replace whole";
+            } else if (random_() % 2 == 0) {
+                buffer_.exchange(stored_);
+                std::swap(model_.text, storedText_);
+                model_.select(model_.anchor, model_.caret);
+                name = "exchange";
             } else if (model_.text.size() > 400) {
                 buffer_.clear();
                 model_ = Model{};

@@ -121,6 +121,74 @@ TEST(TextBuffer, ReplaceWholeTextBeyondCapacityFailsAndKeepsTheText) {
     EXPECT_EQ(buffer.wholeText(), "abcd");
 }
 
+// Each way of replacing the whole text gives back the text it replaced,
+// which the buffer takes back in exchange for its own: bytes, lines and
+// pieces as they were, the selection held to the text.
+struct GivenBackCase {
+    const char* name;
+    std::function<TextBuffer::StoredText(TextBuffer&)> replace;
+    std::string after;
+};
+
+class GivesBackTheOldText : public testing::TestWithParam<GivenBackCase> {};
+
+TEST_P(GivesBackTheOldText, AndTakesItBackInExchange) {
+    // Chunks of 4 bytes, so that the texts span several and a CR LF pair
+    // straddles two.
+    TextBuffer buffer(CodePage::utf8(), std::nullopt, 4);
+    const std::string before = "one\r\ntwo\r\nthree\r\n";
+    buffer.replaceSelection(before);
+    buffer.select(2, 9);
+    TextBuffer::StoredText old = GetParam().replace(buffer);
+    const std::string after = GetParam().after;
+    EXPECT_EQ(buffer.wholeText(), after);
+    EXPECT_EQ(old.byteCount(), before.size());
+
+    const std::uint64_t revision = buffer.revision();
+    buffer.exchange(old);
+    EXPECT_NE(buffer.revision(), revision);
+    EXPECT_EQ(buffer.wholeText(), before);
+    EXPECT_EQ(linesOf(buffer), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(buffer.pieceCount(), 4u);
+    EXPECT_EQ(buffer.pieceStart(2), 10u);
+    EXPECT_EQ(buffer.pieceOf(9), 1u);
+    EXPECT_EQ(buffer.pieceOf(10), 2u);
+    EXPECT_EQ(old.byteCount(), after.size());
+
+    buffer.select(before.size(), 3);
+    buffer.exchange(old);
+    EXPECT_EQ(buffer.wholeText(), after);
+    EXPECT_EQ(linesOf(buffer), linesOf(bufferHolding(after)));
+    EXPECT_EQ(buffer.pieceCount(), bufferHolding(after).pieceCount());
+    EXPECT_EQ(buffer.anchor(), after.size()) << "the selection was not held to the text";
+    EXPECT_EQ(buffer.caret(), std::min<std::size_t>(3, after.size()));
+    // Edited after the exchange, it still counts its lines right.
+    buffer.replace(0, 0, "x\r\n");
+    EXPECT_EQ(buffer.lineAt(0), "x");
+    EXPECT_EQ(buffer.wholeText(), "x\r\n" + after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBuffer, GivesBackTheOldText,
+    testing::Values(
+        GivenBackCase{"ReplaceWhole", [](TextBuffer& b) { return b.replaceWhole("a\r\nb"); }, "a\r\nb"},
+        GivenBackCase{"ReplaceWholeByNothing", [](TextBuffer& b) { return b.replaceWhole(""); }, ""},
+        GivenBackCase{"TakeText", [](TextBuffer& b) { return b.takeText("joined\r\n"); }, "joined\r\n"},
+        GivenBackCase{"ReplaceWholeText", [](TextBuffer& b) { return b.replaceWholeText("a\nb\rlonger"); },
+                      "a\r\nb\r\nlonger"}),
+    caseName<GivenBackCase>);
+
+TEST(TextBuffer, ReplaceWholePutsTheCaretAfterTheTextAndKeepsItsCapacity) {
+    TextBuffer buffer(CodePage::utf8(), 4);
+    buffer.replaceSelection("ab");
+    EXPECT_THROW(buffer.replaceWhole("abcde"), MemoCapacityError);
+    EXPECT_EQ(buffer.wholeText(), "ab");
+    const TextBuffer::StoredText old = buffer.replaceWhole(std::string_view("xyz\0w", 5));
+    EXPECT_EQ(buffer.wholeText(), "xyz");
+    EXPECT_EQ(buffer.selection(), (TextBuffer::Selection{3, 0}));
+    EXPECT_EQ(old.byteCount(), 2u);
+}
+
 TEST(TextBuffer, SelectAllThenSelectedTextIsTheWholeText) {
     TextBuffer buffer = bufferHolding("a\r\nb\r\n");
     buffer.selectAll();
