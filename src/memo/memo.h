@@ -227,6 +227,9 @@ private:
     ByteCodec codec_;
     TextBuffer buffer_;
     EditHistory history_;
+    // The history is memory a command may have rather than fail for want
+    // of it (memory_budget.h).
+    SpareMemory spareHistory_{[this] { return history_.heldBytes(); }, [this] { history_.clear(); }};
     // What measures and draws the text. They learn widths, lines and
     // directions as they are asked and keep them: asking them anything but
     // their constants is a change, so a const function of the box cannot

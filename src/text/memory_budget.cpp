@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -9,6 +13,8 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nobr {
 namespace {
@@ -135,6 +141,18 @@ std::size_t addressSpaceRoom(const std::filesystem::path& root) {
 
 const SystemMemory theMachine;
 const MemorySource* current = &theMachine;
+std::vector<SpareMemory*> spares;
+
+std::size_t plus(std::size_t a, std::size_t b) { return b > kNoLimit - a ? kNoLimit : a + b; }
+
+// Gives the pages of freed memory back to the system, so that the figures
+// read next see them: a text's 64 KiB chunks are freed into the heap, which
+// keeps them otherwise.
+void handBackFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 }  // namespace
 
@@ -245,9 +263,24 @@ bool fitsIn(std::size_t available, MemoryUse use, std::size_t bytes, std::size_t
     return memoryPeak(use) * double(bytes) + double(extra) <= room;
 }
 
-bool fitsInMemory(MemoryUse use, std::size_t bytes, std::size_t extra) {
-    const std::optional<std::size_t> available = memorySource().available();
-    return !available || fitsIn(*available, use, bytes, extra);
+SpareMemory::SpareMemory(std::function<std::size_t()> bytes, std::function<void()> letGo)
+    : bytes_(std::move(bytes)), letGo_(std::move(letGo)) {
+    spares.push_back(this);
+}
+
+SpareMemory::~SpareMemory() { std::erase(spares, this); }
+
+bool fitsInMemory(MemoryUse use, std::size_t bytes, std::size_t extra, std::size_t held) {
+    std::optional<std::size_t> available = memorySource().available();
+    if (!available || fitsIn(plus(*available, held), use, bytes, extra)) return true;
+    if (use == MemoryUse::Undo || use == MemoryUse::Redo) return false;
+    std::size_t spare = 0;
+    for (const SpareMemory* memory : spares) spare = plus(spare, memory->bytes());
+    if (spare == 0 || !fitsIn(plus(plus(*available, held), spare), use, bytes, extra)) return false;
+    for (SpareMemory* memory : spares) memory->letGo();
+    handBackFreedMemory();
+    available = memorySource().available();
+    return !available || fitsIn(plus(*available, held), use, bytes, extra);
 }
 
 }  // namespace nobr
