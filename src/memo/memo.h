@@ -80,9 +80,10 @@ public:
     void replaceSelection(std::string_view text);
     std::string selectedText() const { return buffer_.selectedText(); }
     // Throws MemoCapacityError when `use` of a text of `bytes` would not fit
-    // in memory, so that a file too large is refused before it is read.
-    void requireRoomFor(std::size_t bytes, MemoryUse use = MemoryUse::Load) const {
-        buffer_.requireRoomFor(bytes, use);
+    // in memory, `held` bytes of it there already, so that a file too large
+    // is refused before it is read.
+    void requireRoomFor(std::size_t bytes, MemoryUse use = MemoryUse::Load, std::size_t held = 0) const {
+        buffer_.requireRoomFor(bytes, use, held);
     }
 
     void pasteFromClipboard();
