@@ -158,28 +158,41 @@ void handBackFreedMemory() {
 
 // The peak of each use, in copies of its text above what the program held
 // before it, as nobr_window_bench measured it on HTML (`nobr_window_bench
-// peaks`), rounded up to the next quarter above the larger of the two sizes:
+// peaks`), for lines ended by LF, CR and CR LF, rounded up to the next
+// quarter above the largest:
 //
-//            paste  load  join  copy   cut  undo  redo  Ctrl+V
-//   16 MiB    2.01  3.00  1.98  2.16  2.84  0.99  1.02    3.05
-//  256 MiB    2.01  2.01  1.97  1.88  2.85  0.99  1.01    3.04
+//                   paste  load  join  copy   cut  undo  redo  Ctrl+V
+//   16 MiB  LF       2.01  3.01  1.98  2.16  2.84  1.00  1.02    4.02
+//           CR       3.01  3.01  1.97  2.16  2.85  1.00  1.02    4.02
+//           CR LF    1.98  2.98  1.95  2.13  2.80  0.98  1.00    3.00
+//  256 MiB  LF       2.01  2.01  1.97  1.88  2.86  1.00  1.02    3.04
+//           CR       2.01  2.01  1.97  1.88  2.86  1.00  1.02    3.04
+//           CR LF    1.97  2.00  1.95  1.85  2.82  0.98  1.00    3.00
+//
+// A third copy at 16 MiB is memory the allocator kept: below 32 MiB, glibc
+// puts a block in its heap once a block that size has been freed, and a
+// text freed there is not handed back at once. The cut there is of the
+// joined line; of a text of many lines it is 3.22.
 //
 // The bench runs offscreen, where the clipboard stays in the program. On a
-// desktop, the clipboard's text arrives from the other program before the
-// paste is checked, so its copies are in the figures the check reads; but a
-// copy is handed over later, as UTF-8 made inside Qt, one more copy that
-// copy and cut count here. Ctrl+V's figure holds the pasted text kept for
-// undo, which the check counts apart (EditHistory::apply).
+// desktop, the clipboard's text arrives from the other program as the
+// paste's first copy, checked as it comes; but a copy is handed over later,
+// as UTF-8 made inside Qt, one more copy that copy counts here. A cut's is
+// made once the cut is over, two copies above where it began (the
+// clipboard's UTF-16 text, the step's copy in place of the text taken out),
+// so that 4 holds both its own peak and the handover's. Ctrl+V's
+// figure holds the pasted text kept for undo, which the check counts apart
+// (EditHistory::apply).
 double memoryPeak(MemoryUse use) {
     switch (use) {
     case MemoryUse::Load: return 3.25;
-    case MemoryUse::Paste: return 2.25;
+    case MemoryUse::Paste: return 3.25;
     case MemoryUse::Join: return 2.25;
     case MemoryUse::Copy: return 2.25 + 1;
-    case MemoryUse::Cut: return 3.0 + 1;
+    case MemoryUse::Cut: return 4.0;
     case MemoryUse::Undo: return 1.25;
     case MemoryUse::Redo: return 1.25;
-    case MemoryUse::Edit: return 3.25 - 1;
+    case MemoryUse::Edit: return 4.25 - 1;
     }
     return 3.25;
 }
