@@ -1,7 +1,6 @@
 #include "memo/incoming_text.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "text/memo_capacity_error.h"
 
@@ -27,8 +26,7 @@ void appendLatin1AsUtf8(std::string& out, std::string_view latin1) {
 
 void requireRoom(MemoryUse use, std::size_t bytes, std::size_t held) {
     if (bytes < kUncheckedBytes) return;
-    const std::optional<std::size_t> available = memorySource().available();
-    if (available && !fitsIn(*available + held, use, bytes)) throw MemoCapacityError();
+    if (!fitsInMemory(use, bytes, 0, held)) throw MemoCapacityError();
 }
 
 }  // namespace

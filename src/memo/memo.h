@@ -80,9 +80,10 @@ public:
     void replaceSelection(std::string_view text);
     std::string selectedText() const { return buffer_.selectedText(); }
     // Throws MemoCapacityError when `use` of a text of `bytes` would not fit
-    // in memory, so that a file too large is refused before it is read.
-    void requireRoomFor(std::size_t bytes, MemoryUse use = MemoryUse::Load) const {
-        buffer_.requireRoomFor(bytes, use);
+    // in memory, `held` bytes of it there already, so that a file too large
+    // is refused before it is read.
+    void requireRoomFor(std::size_t bytes, MemoryUse use = MemoryUse::Load, std::size_t held = 0) const {
+        buffer_.requireRoomFor(bytes, use, held);
     }
 
     void pasteFromClipboard();
@@ -227,6 +228,9 @@ private:
     ByteCodec codec_;
     TextBuffer buffer_;
     EditHistory history_;
+    // The history is memory a command may have rather than fail for want
+    // of it (memory_budget.h).
+    SpareMemory spareHistory_{[this] { return history_.heldBytes(); }, [this] { history_.clear(); }};
     // What measures and draws the text. They learn widths, lines and
     // directions as they are asked and keep them: asking them anything but
     // their constants is a change, so a const function of the box cannot

@@ -115,7 +115,8 @@ void EditHistory::record(const TextBuffer& text, Step step, bool followsLast, Be
         for (const Step& undone : undone_) heldBytes_ -= bytesOf(undone);
         undone_.clear();
         bool merged = false;
-        if (followsLast) {
+        // A check on the way may have let the history go for memory.
+        if (followsLast && !done_.empty()) {
             Step& last = done_.back();
             const std::size_t held = bytesOf(last);
             merged = mergeInto(last, step, before);

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -9,6 +13,8 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nobr {
 namespace {
@@ -135,33 +141,58 @@ std::size_t addressSpaceRoom(const std::filesystem::path& root) {
 
 const SystemMemory theMachine;
 const MemorySource* current = &theMachine;
+std::vector<SpareMemory*> spares;
+
+std::size_t plus(std::size_t a, std::size_t b) { return b > kNoLimit - a ? kNoLimit : a + b; }
+
+// Gives the pages of freed memory back to the system, so that the figures
+// read next see them: a text's 64 KiB chunks are freed into the heap, which
+// keeps them otherwise.
+void handBackFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 }  // namespace
 
 // The peak of each use, in copies of its text above what the program held
 // before it, as nobr_window_bench measured it on HTML (`nobr_window_bench
-// peaks`), rounded up to the next quarter above the larger of the two sizes:
+// peaks`), for lines ended by LF, CR and CR LF, rounded up to the next
+// quarter above the largest:
 //
-//            paste  load  join  copy   cut  undo  redo  Ctrl+V
-//   16 MiB    2.01  3.00  1.98  2.16  2.84  0.99  1.02    3.05
-//  256 MiB    2.01  2.01  1.97  1.88  2.85  0.99  1.01    3.04
+//                   paste  load  join  copy   cut  undo  redo  Ctrl+V
+//   16 MiB  LF       2.01  3.01  1.98  2.16  2.84  1.00  1.02    4.02
+//           CR       3.01  3.01  1.97  2.16  2.85  1.00  1.02    4.02
+//           CR LF    1.98  2.98  1.95  2.13  2.80  0.98  1.00    3.00
+//  256 MiB  LF       2.01  2.01  1.97  1.88  2.86  1.00  1.02    3.04
+//           CR       2.01  2.01  1.97  1.88  2.86  1.00  1.02    3.04
+//           CR LF    1.97  2.00  1.95  1.85  2.82  0.98  1.00    3.00
+//
+// A third copy at 16 MiB is memory the allocator kept: below 32 MiB, glibc
+// puts a block in its heap once a block that size has been freed, and a
+// text freed there is not handed back at once. The cut there is of the
+// joined line; of a text of many lines it is 3.22.
 //
 // The bench runs offscreen, where the clipboard stays in the program. On a
-// desktop, the clipboard's text arrives from the other program before the
-// paste is checked, so its copies are in the figures the check reads; but a
-// copy is handed over later, as UTF-8 made inside Qt, one more copy that
-// copy and cut count here. Ctrl+V's figure holds the pasted text kept for
-// undo, which the check counts apart (EditHistory::apply).
+// desktop, the clipboard's text arrives from the other program as the
+// paste's first copy, checked as it comes; but a copy is handed over later,
+// as UTF-8 made inside Qt, one more copy that copy counts here. A cut's is
+// made once the cut is over, two copies above where it began (the
+// clipboard's UTF-16 text, the step's copy in place of the text taken out),
+// so that 4 holds both its own peak and the handover's. Ctrl+V's
+// figure holds the pasted text kept for undo, which the check counts apart
+// (EditHistory::apply).
 double memoryPeak(MemoryUse use) {
     switch (use) {
     case MemoryUse::Load: return 3.25;
-    case MemoryUse::Paste: return 2.25;
+    case MemoryUse::Paste: return 3.25;
     case MemoryUse::Join: return 2.25;
     case MemoryUse::Copy: return 2.25 + 1;
-    case MemoryUse::Cut: return 3.0 + 1;
+    case MemoryUse::Cut: return 4.0;
     case MemoryUse::Undo: return 1.25;
     case MemoryUse::Redo: return 1.25;
-    case MemoryUse::Edit: return 3.25 - 1;
+    case MemoryUse::Edit: return 4.25 - 1;
     }
     return 3.25;
 }
@@ -245,9 +276,24 @@ bool fitsIn(std::size_t available, MemoryUse use, std::size_t bytes, std::size_t
     return memoryPeak(use) * double(bytes) + double(extra) <= room;
 }
 
-bool fitsInMemory(MemoryUse use, std::size_t bytes, std::size_t extra) {
-    const std::optional<std::size_t> available = memorySource().available();
-    return !available || fitsIn(*available, use, bytes, extra);
+SpareMemory::SpareMemory(std::function<std::size_t()> bytes, std::function<void()> letGo)
+    : bytes_(std::move(bytes)), letGo_(std::move(letGo)) {
+    spares.push_back(this);
+}
+
+SpareMemory::~SpareMemory() { std::erase(spares, this); }
+
+bool fitsInMemory(MemoryUse use, std::size_t bytes, std::size_t extra, std::size_t held) {
+    std::optional<std::size_t> available = memorySource().available();
+    if (!available || fitsIn(plus(*available, held), use, bytes, extra)) return true;
+    if (use == MemoryUse::Undo || use == MemoryUse::Redo) return false;
+    std::size_t spare = 0;
+    for (const SpareMemory* memory : spares) spare = plus(spare, memory->bytes());
+    if (spare == 0 || !fitsIn(plus(plus(*available, held), spare), use, bytes, extra)) return false;
+    for (SpareMemory* memory : spares) memory->letGo();
+    handBackFreedMemory();
+    available = memorySource().available();
+    return !available || fitsIn(plus(*available, held), use, bytes, extra);
 }
 
 }  // namespace nobr

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -60,10 +61,36 @@ const MemorySource& memorySource();
 // gives back the one before.
 const MemorySource* setMemorySource(const MemorySource* source);
 
+// Memory the program holds but can do without: the text box's undo
+// history. While it lives, a check that would fail may let it go (see
+// fitsInMemory). `bytes` says how much it holds now; `letGo` frees it.
+class SpareMemory {
+public:
+    SpareMemory(std::function<std::size_t()> bytes, std::function<void()> letGo);
+    ~SpareMemory();
+    SpareMemory(const SpareMemory&) = delete;
+    SpareMemory& operator=(const SpareMemory&) = delete;
+
+    std::size_t bytes() const { return bytes_(); }
+    void letGo() { letGo_(); }
+
+private:
+    std::function<std::size_t()> bytes_;
+    std::function<void()> letGo_;
+};
+
 // Whether `use` of a text of `bytes`, with `extra` bytes more kept beside it
 // (an undo step), fits in what the source says is available, the margin
-// kept aside; true when the source cannot tell.
-bool fitsInMemory(MemoryUse use, std::size_t bytes, std::size_t extra = 0);
+// kept aside, `held` bytes of the text being in memory already (counted in
+// what is no longer available); true when the source cannot tell.
+//
+// A check that fails, but would pass with the spare memory counted as room,
+// lets that go (the undo history is cleared, the memory freed handed back
+// to the system) and is made again on the figures read afresh: a command is
+// worth more than the steps that would undo older ones. Where even that
+// would not fit, the spare memory stays. An undo or a redo, which takes its
+// step from the history, never lets it go.
+bool fitsInMemory(MemoryUse use, std::size_t bytes, std::size_t extra = 0, std::size_t held = 0);
 // The same against `available` bytes.
 bool fitsIn(std::size_t available, MemoryUse use, std::size_t bytes, std::size_t extra = 0);
 

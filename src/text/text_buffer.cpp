@@ -224,15 +224,17 @@ void TextBuffer::selectAll() { select(0, size_); }
 
 // ---- Changes
 
-void TextBuffer::requireRoom(std::size_t incoming, std::size_t resultSize, MemoryUse use) const {
+void TextBuffer::requireRoom(std::size_t incoming, std::size_t resultSize, MemoryUse use, std::size_t held) const {
     if (capacity_) {
         if (resultSize > *capacity_) throw MemoCapacityError();
-    } else if (incoming >= kUncheckedBytes && !fitsInMemory(use, incoming)) {
+    } else if (incoming >= kUncheckedBytes && !fitsInMemory(use, incoming, 0, held)) {
         throw MemoCapacityError();
     }
 }
 
-void TextBuffer::requireRoomFor(std::size_t bytes, MemoryUse use) const { requireRoom(bytes, bytes, use); }
+void TextBuffer::requireRoomFor(std::size_t bytes, MemoryUse use, std::size_t held) const {
+    requireRoom(bytes, bytes, use, held);
+}
 
 void TextBuffer::clear() {
     chunks_.clear();

@@ -106,10 +106,10 @@ public:
     std::string selectedText() const;
 
     // Throws MemoCapacityError when `use` of a text of `bytes` would not fit
-    // (memory_budget.h): checked before a file is even read. With a fixed
-    // capacity, when `bytes` is more than it, as a text that size would
-    // replace the whole text.
-    void requireRoomFor(std::size_t bytes, MemoryUse use = MemoryUse::Load) const;
+    // (memory_budget.h), `held` bytes of it in memory already: checked
+    // before a file is even read. With a fixed capacity, when `bytes` is
+    // more than it, as a text that size would replace the whole text.
+    void requireRoomFor(std::size_t bytes, MemoryUse use = MemoryUse::Load, std::size_t held = 0) const;
 
     // ---- What the text box's view uses. Offsets are byte offsets.
 
@@ -178,7 +178,7 @@ private:
     std::size_t chunkOf(std::size_t offset) const;
     std::size_t pairedLineFeeds(std::size_t chunk, std::size_t from, std::size_t to) const;
     std::size_t afterBreak(std::size_t chunk, std::size_t from, std::size_t nth) const;
-    void requireRoom(std::size_t incoming, std::size_t resultSize, MemoryUse use) const;
+    void requireRoom(std::size_t incoming, std::size_t resultSize, MemoryUse use, std::size_t held = 0) const;
 
     CodePage page_;
     std::optional<std::size_t> capacity_;

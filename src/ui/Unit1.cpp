@@ -122,7 +122,10 @@ void TForm1::Memo1PasteHtml() {
 // Text from the clipboard, joined in place of the box's: the paste
 // command's steps, whichever of the clipboard's flavours it comes from.
 void TForm1::paste(std::string text) {
-    ui.Memo1->requireRoomFor(text.size(), MemoryUse::Paste);
+    // The text has arrived, its room checked as it came: it is in the memory
+    // in use now, one of the copies the paste's peak counts, and is counted
+    // once.
+    ui.Memo1->requireRoomFor(text.size(), MemoryUse::Paste, text.size());
     showJoined(std::move(text));
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "ui/command_error.h"
@@ -116,13 +117,16 @@ mode_t newFileMode() {
 // The temporary file takes over the old file's owner and group first, and
 // its mode after, since a change of owner clears the set-user-ID bit. Only
 // the superuser may give a file away; anyone may keep it in a group of
-// their own, and where not even that is allowed the file is the user's.
+// their own, and where not even that is allowed the file is the user's, in
+// the group it was made in: the save goes on as any program's would, so the
+// last try's answer is not wanted.
 void takeOverState(int fd, const std::optional<struct stat>& existing) {
     if (!existing) {
         ::fchmod(fd, newFileMode());
         return;
     }
-    if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) (void)::fchown(fd, uid_t(-1), existing->st_gid);
+    if (::fchown(fd, existing->st_uid, existing->st_gid) != 0)
+        std::ignore = ::fchown(fd, uid_t(-1), existing->st_gid);
     ::fchmod(fd, existing->st_mode & 07777);
 }
 

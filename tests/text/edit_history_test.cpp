@@ -310,6 +310,36 @@ TEST(EditHistory, AnEditThatDoesNotFitInMemoryFailsAndKeepsTheHistory) {
     EXPECT_EQ(text.wholeText(), "<>");
 }
 
+// Where the box lets its history go for memory, a check on the way through
+// an edit may do so: typing that would have gone on with the last step is
+// then a step of its own, the first.
+TEST(EditHistory, AnEditThatLetsTheHistoryGoKeepsItsOwnStep) {
+    TextBuffer text;
+    text.replaceSelection("<>");
+    EditHistory history;
+    history.apply(text, 1, 0, std::string(8 * kMiB, 'a'), EditKind::Other);
+    history.apply(text, 1 + 8 * kMiB, 0, "b", EditKind::Typing);
+    struct Machine final : MemorySource {
+        std::size_t free = kMemoryMargin + 4 * kMiB;  // no room for 2 MiB and its step beside the history
+        std::optional<std::size_t> available() const override { return free; }
+    } machine;
+    const MemorySource* before = setMemorySource(&machine);
+    {
+        const SpareMemory spare([&] { return history.heldBytes(); },
+                                [&] {
+                                    machine.free += history.heldBytes();
+                                    history.clear();
+                                });
+        history.apply(text, 2 + 8 * kMiB, 0, std::string(2 * kMiB, 'c'), EditKind::Typing);
+    }
+    setMemorySource(before);
+    EXPECT_EQ(text.byteCount(), 10 * kMiB + 3);
+    ASSERT_TRUE(history.canUndo());
+    history.undo(text);
+    EXPECT_TRUE(text.wholeText() == "<" + std::string(8 * kMiB, 'a') + "b>");
+    EXPECT_FALSE(history.canUndo());
+}
+
 // Steps that copy their bytes: putting two megabytes back needs room for
 // them. (A step that replaced the whole text copies nothing.)
 TEST(EditHistory, AnUndoOrRedoThereIsNoMemoryForChangesNothing) {

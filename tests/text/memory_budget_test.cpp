@@ -326,5 +326,89 @@ TEST(MemoryBudget, ChecksReadTheSourceATestSets) {
     EXPECT_NE(&memorySource(), static_cast<const MemorySource*>(&fixed));
 }
 
+// Memory that a check may let go of, and a source whose figures see it let
+// go: what the box's undo history and the system do.
+struct SpareCase {
+    std::string name;
+    MemoryUse use;
+    std::size_t bytes;
+    std::size_t held;  // of the text, in memory already
+    std::size_t available;  // beside the margin, the spare memory in use
+    std::size_t spare;
+    bool fits;
+    bool letGo;
+};
+
+class SpareMemoryLetGo : public testing::TestWithParam<SpareCase> {};
+
+TEST_P(SpareMemoryLetGo, OnlyWhenTheCheckPassesWithoutIt) {
+    const SpareCase& c = GetParam();
+    struct Machine final : MemorySource {
+        std::size_t free = 0;
+        std::optional<std::size_t> available() const override { return free; }
+    } machine;
+    machine.free = kMemoryMargin + c.available;
+    std::size_t spareHeld = c.spare;
+    int letGo = 0;
+    const MemorySource* before = setMemorySource(&machine);
+    {
+        const SpareMemory spare([&] { return spareHeld; },
+                                [&] {
+                                    ++letGo;
+                                    machine.free += spareHeld;
+                                    spareHeld = 0;
+                                });
+        EXPECT_EQ(fitsInMemory(c.use, c.bytes, 0, c.held), c.fits);
+        EXPECT_EQ(letGo, c.letGo ? 1 : 0);
+    }
+    // Gone with its owner: it is never let go again.
+    machine.free = kMemoryMargin;
+    spareHeld = 100 * kMiB;
+    EXPECT_FALSE(fitsInMemory(MemoryUse::Load, 10 * kMiB));
+    EXPECT_EQ(letGo, c.letGo ? 1 : 0);
+    setMemorySource(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemoryBudget, SpareMemoryLetGo,
+    testing::Values(
+        SpareCase{"KeptWhenTheUseFitsBesideIt", MemoryUse::Load, 10 * kMiB, 0, peakOf(MemoryUse::Load, 10 * kMiB),
+                  50 * kMiB, true, false},
+        SpareCase{"LetGoWhenTheUseFitsOnlyWithoutIt", MemoryUse::Load, 10 * kMiB, 0,
+                  peakOf(MemoryUse::Load, 10 * kMiB) - 1, 50 * kMiB, true, true},
+        SpareCase{"AllOfItJustEnough", MemoryUse::Paste, 10 * kMiB, 0, peakOf(MemoryUse::Paste, 10 * kMiB) - 5 * kMiB,
+                  5 * kMiB, true, true},
+        SpareCase{"KeptWhenEvenWithoutItTheUseDoesNotFit", MemoryUse::Paste, 10 * kMiB, 0,
+                  peakOf(MemoryUse::Paste, 10 * kMiB) - 5 * kMiB, 5 * kMiB - 1, false, false},
+        // The text that arrived is counted once, the spare memory beside it.
+        SpareCase{"TheTextHeldCountedAsWell", MemoryUse::Paste, 10 * kMiB, 10 * kMiB,
+                  peakOf(MemoryUse::Paste, 10 * kMiB) - 15 * kMiB, 5 * kMiB, true, true},
+        SpareCase{"EveryUseButUndoAndRedo", MemoryUse::Cut, 10 * kMiB, 0, 0, 100 * kMiB, true, true},
+        SpareCase{"NeverForAnUndo", MemoryUse::Undo, 10 * kMiB, 0, 0, 100 * kMiB, false, false},
+        SpareCase{"NeverForARedo", MemoryUse::Redo, 10 * kMiB, 0, 0, 100 * kMiB, false, false},
+        SpareCase{"NothingToLetGo", MemoryUse::Load, 10 * kMiB, 0, 0, 0, false, false}),
+    caseName<SpareCase>);
+
+// Let go, it may not give back all it held (the heap keeps some): the check
+// is made again on the figures read afresh.
+TEST(MemoryBudget, AfterLettingGoTheFiguresAreReadAgain) {
+    struct Machine final : MemorySource {
+        std::size_t free = kMemoryMargin;
+        std::optional<std::size_t> available() const override { return free; }
+    } machine;
+    const MemorySource* before = setMemorySource(&machine);
+    bool letGo = false;
+    {
+        const SpareMemory spare([] { return 100 * kMiB; },
+                                [&] {
+                                    letGo = true;
+                                    machine.free += 10 * kMiB;
+                                });
+        EXPECT_FALSE(fitsInMemory(MemoryUse::Load, 10 * kMiB));
+    }
+    EXPECT_TRUE(letGo);
+    setMemorySource(before);
+}
+
 }  // namespace
 }  // namespace nobr

@@ -17,6 +17,7 @@
 
 #include "case_name.h"
 #include "fixed_memory.h"
+#include "text/memo_capacity_error.h"
 #include "text/memory_budget.h"
 #include "ui/form_fixture.h"
 #include "ui/ui_test_support.h"
@@ -233,6 +234,62 @@ INSTANTIATE_TEST_SUITE_P(CommandUndo, ReplaceAll, testing::Values("q", "short"),
                          [](const testing::TestParamInfo<const char*>& replacedBy) {
                              return std::string(replacedBy.param) == "q" ? "TypingAKey" : "CtrlVOfAShortText";
                          });
+
+// The undo history is memory a command may have rather than fail for: a
+// load that fits only once the text kept for undo is let go goes ahead, and
+// keeps its own step; one that would not fit even so leaves the history as
+// it was. The limit counts what the program holds, as a cgroup's does.
+struct LetGoCase {
+    const char* name;
+    std::size_t third;  // the size of the file loaded last
+    bool loads;
+};
+
+class HistoryLetGo : public CommandUndo, public testing::WithParamInterface<LetGoCase> {};
+
+TEST_P(HistoryLetGo, ForALoadThatFitsOnlyWithoutIt) {
+    const auto file = [&](const char* name, char letter, std::size_t size) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        std::ofstream(path.toStdString(), std::ios::binary) << std::string(size, letter);
+        return path.toStdString();
+    };
+    const std::string first = file("first.htm", 'a', 8 * kMiB);
+    const std::string second = file("second.htm", 'b', 8 * kMiB);
+    const std::string third = file("third.htm", 'c', GetParam().third);
+    const auto joined = [](char letter, std::size_t size) { return std::string(size, letter) + "\r\n"; };
+
+    // Room for the peak of a load of 8 MiB beside two texts of 8 MiB, and of
+    // 11 MiB beside one, not two; 14 MiB fits beside none.
+    bool refused = false;
+    {
+        const test::LimitedMemory limit(kMemoryMargin + 48 * kMiB);
+        form.openFile(first);
+        form.openFile(second);  // the first kept for undo
+        ASSERT_TRUE(memo()->canUndo());
+        try {
+            form.openFile(third);
+        } catch (const MemoCapacityError&) {
+            refused = true;
+        }
+    }
+    EXPECT_EQ(refused, !GetParam().loads);
+    memo()->setFocus();
+    if (GetParam().loads) {
+        EXPECT_TRUE(text() == joined('c', GetParam().third));
+        key(Qt::Key_Z, Ctrl);
+        EXPECT_TRUE(text() == joined('b', 8 * kMiB)) << "the load's own step was not kept";
+        EXPECT_FALSE(memo()->canUndo()) << "the text kept for undo was not let go";
+    } else {
+        EXPECT_TRUE(text() == joined('b', 8 * kMiB));
+        key(Qt::Key_Z, Ctrl);
+        EXPECT_TRUE(text() == joined('a', 8 * kMiB)) << "the history was let go for a load that failed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandUndo, HistoryLetGo,
+                         testing::Values(LetGoCase{"LoadsOnceTheKeptTextIsLetGo", 11 * kMiB, true},
+                                         LetGoCase{"RefusedEvenSoKeepsIt", 14 * kMiB, false}),
+                         caseName<LetGoCase>);
 
 }  // namespace
 }  // namespace nobr

@@ -88,19 +88,20 @@ struct PasteCase {
     std::function<void(TForm1&)> paste;
 };
 
+// HTML of about `size` bytes in lines of about 40, on the clipboard.
+std::string offerLines(std::size_t size, const std::string& lineBreak) {
+    std::string text;
+    text.reserve(size + 64);
+    for (unsigned row = 0; text.size() < size; ++row)
+        text += "<tr><td>" + std::to_string(row) + "</td></tr>" + lineBreak;
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    return text;
+}
+
 class PastePeak : public test::FormTest,
                   public testing::WithParamInterface<std::tuple<BreaksCase, PasteCase>> {
 protected:
-    // HTML of about `size` bytes in lines of about 40, on the clipboard.
-    std::string offer(std::size_t size) {
-        std::string text;
-        text.reserve(size + 64);
-        const std::string lineBreak = std::get<0>(GetParam()).lineBreak;
-        for (unsigned row = 0; text.size() < size; ++row)
-            text += "<tr><td>" + std::to_string(row) + "</td></tr>" + lineBreak;
-        QApplication::clipboard()->setText(QString::fromStdString(text));
-        return text;
-    }
+    std::string offer(std::size_t size) { return offerLines(size, std::get<0>(GetParam()).lineBreak); }
 };
 
 // Memory for a text whose bytes are one line break short of `size` once its
@@ -157,6 +158,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tested) {
         return std::string(std::get<0>(tested.param).name) + "_" + std::get<1>(tested.param).name;
     });
+
+// The paste command checks its room again once the text has arrived, which
+// the memory in use then holds: counted once, as one of the copies of its
+// peak. Under a limit that counts what the program holds, as a cgroup's
+// does, a text whose whole peak fits is taken, and stays within it. Its
+// lines end in CR LF, as the box's do, so that the command's own check is
+// the one that counts.
+using PasteCommand = test::FormTest;
+
+TEST_F(PasteCommand, ATextWhosePeakFitsIsTakenUnderALimit) {
+    const std::string text = offerLines(8 * kMiB, "\r\n");
+    const std::size_t room = std::size_t(memoryPeak(MemoryUse::Paste) * double(text.size())) + kMiB;
+    std::optional<test::MessageBoxSeen> box;
+    double copies = 0;
+    {
+        const test::LimitedMemory limit(kMemoryMargin + room);
+        copies = peakCopies(text.size(), [&] {
+            box = test::answeringMessageBox([&] {
+                QTest::mouseClick(form.ui.Button4, Qt::LeftButton);
+                QApplication::processEvents();
+            });
+        });
+    }
+    EXPECT_FALSE(box.has_value()) << box->text.toStdString();
+    EXPECT_GT(form.ui.Memo1->byteCount(), text.size() / 2);
+    EXPECT_LE(copies * double(text.size()), double(room)) << "beyond the limit";
+}
 
 }  // namespace
 }  // namespace nobr
