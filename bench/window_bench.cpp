@@ -266,6 +266,8 @@ double trSeconds(const QString& file) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program itself does at start-up.
+    nobr::giveLargeBlocksBack();
     const bool peaksOnly = argc > 1 && std::string(argv[1]) == "peaks";
     const bool saveOnly = argc > 1 && std::string(argv[1]) == "save";
     const int sizeArgument = peaksOnly || saveOnly ? 2 : 1;

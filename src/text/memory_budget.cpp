@@ -162,17 +162,16 @@ void handBackFreedMemory() {
 // quarter above the largest:
 //
 //                   paste  load  join  copy   cut  undo  redo  Ctrl+V
-//   16 MiB  LF       2.01  3.01  1.98  2.16  2.84  1.00  1.02    4.02
-//           CR       3.01  3.01  1.97  2.16  2.85  1.00  1.02    4.02
-//           CR LF    1.98  2.98  1.95  2.13  2.80  0.98  1.00    3.00
-//  256 MiB  LF       2.01  2.01  1.97  1.88  2.86  1.00  1.02    3.04
-//           CR       2.01  2.01  1.97  1.88  2.86  1.00  1.02    3.04
-//           CR LF    1.97  2.00  1.95  1.85  2.82  0.98  1.00    3.00
+//   16 MiB  LF       2.01  2.00  1.96  2.02  2.85  0.99  1.02    3.03
+//           CR       2.00  2.00  1.96  2.01  2.85  1.00  1.02    3.03
+//           CR LF    1.96  2.00  1.93  1.96  2.81  0.98  1.00    3.00
+//  256 MiB  LF       2.01  2.01  1.97  1.87  2.85  1.00  1.02    3.04
+//           CR       2.01  2.01  1.97  1.87  2.85  1.00  1.02    3.04
+//           CR LF    1.97  2.00  1.95  1.85  2.81  0.98  1.00    3.00
 //
-// A third copy at 16 MiB is memory the allocator kept: below 32 MiB, glibc
-// puts a block in its heap once a block that size has been freed, and a
-// text freed there is not handed back at once. The cut there is of the
-// joined line; of a text of many lines it is 3.22.
+// The figures are the same at every size because a freed text goes back to
+// the system at once (giveLargeBlocksBack). The cut there is of the joined
+// line; of a text of many lines it is 3.22.
 //
 // The bench runs offscreen, where the clipboard stays in the program. On a
 // desktop, the clipboard's text arrives from the other program as the
@@ -185,16 +184,22 @@ void handBackFreedMemory() {
 // (EditHistory::apply).
 double memoryPeak(MemoryUse use) {
     switch (use) {
-    case MemoryUse::Load: return 3.25;
-    case MemoryUse::Paste: return 3.25;
+    case MemoryUse::Load: return 2.25;
+    case MemoryUse::Paste: return 2.25;
     case MemoryUse::Join: return 2.25;
     case MemoryUse::Copy: return 2.25 + 1;
     case MemoryUse::Cut: return 4.0;
     case MemoryUse::Undo: return 1.25;
     case MemoryUse::Redo: return 1.25;
-    case MemoryUse::Edit: return 4.25 - 1;
+    case MemoryUse::Edit: return 3.25 - 1;
     }
     return 3.25;
+}
+
+void giveLargeBlocksBack() {
+#ifdef M_MMAP_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, int(kUncheckedBytes));
+#endif
 }
 
 std::optional<std::size_t> memAvailableIn(std::string_view meminfo) {

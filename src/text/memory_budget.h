@@ -25,6 +25,13 @@ enum class MemoryUse {
 // Copies of the text `use` holds at its peak, as nobr_window_bench measures.
 double memoryPeak(MemoryUse use);
 
+// Makes every block of a megabyte or more pages of its own, handed back to
+// the system as soon as it is freed. glibc otherwise moves such blocks into
+// its heap once one that size has been freed, and a text let go there stays
+// held: the peaks would then depend on what came before. Called once, at
+// start-up, before any text is taken in.
+void giveLargeBlocksBack();
+
 // Texts smaller than this are never checked: typing must not read /proc at
 // every key, and a megabyte always fits.
 inline constexpr std::size_t kUncheckedBytes = std::size_t{1} << 20;

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "memo/accessibility_factory.h"
+#include "text/memory_budget.h"
 #include "ui/command_failure.h"
 #include "ui/window_accessibility.h"
 
@@ -40,6 +41,7 @@ QIcon programIcon() {
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    giveLargeBlocksBack();
     setDesktopFileName(kAppId);
     setWindowIcon(programIcon());
     // The window asks for the font it was designed with; where that is

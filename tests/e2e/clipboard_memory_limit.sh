@@ -16,11 +16,11 @@ start_nobr
 set_clipboard '<p>hello</p>\r\n<b>kept</b>\r\n'
 click paste
 
-# A paste holds 3.25 copies of its text at its peak, beside 64 MiB kept
+# A paste holds 2.25 copies of its text at its peak, beside 64 MiB kept
 # aside (README): under this limit it takes up to 100 MiB.
 capacity_mib=100
 vm_kib=$(awk '/^VmSize:/ { print $2 }' "/proc/$pid/status")
-limit=$(( vm_kib * 1024 + (64 + capacity_mib * 13 / 4) * 1024 * 1024 ))
+limit=$(( vm_kib * 1024 + (64 + capacity_mib * 9 / 4) * 1024 * 1024 ))
 prlimit --pid "$pid" --as="$limit" 2>/dev/null || skip "prlimit cannot limit the program's address space here"
 
 # Short lines of HTML, each ended by LF alone, as text on Linux is.

@@ -15,12 +15,11 @@ start_nobr
 set_clipboard '<p>hello</p>\r\n<b>kept</b>\r\n'
 click paste
 
-# The limit leaves room for the clipboard's text to arrive (its bytes, then
-# their UTF-16 copy: 3x the text), not for the paste's peak (4x and the
-# margin of 64 MiB).
+# The limit leaves room for the clipboard's text to arrive twice over, not
+# for the paste's peak (2.25x the text and the margin of 64 MiB: 280 MiB).
 size_mib=96
 vm_kib=$(awk '/^VmSize:/ { print $2 }' "/proc/$pid/status")
-limit=$(( vm_kib * 1024 + 360 * 1024 * 1024 ))
+limit=$(( vm_kib * 1024 + 240 * 1024 * 1024 ))
 prlimit --pid "$pid" --as="$limit" 2>/dev/null || skip "prlimit cannot limit the program's address space here"
 
 head -c $(( size_mib * 1024 * 1024 )) /dev/zero | tr '\0' 'x' > "$work/large"

@@ -259,7 +259,7 @@ TEST_P(HistoryLetGo, ForALoadThatFitsOnlyWithoutIt) {
     const auto joined = [](char letter, std::size_t size) { return std::string(size, letter) + "\r\n"; };
 
     // Room for the peak of a load of 8 MiB beside two texts of 8 MiB, and of
-    // 11 MiB beside one, not two; 14 MiB fits beside none.
+    // 16 MiB beside one, not two; 20 MiB fits beside none.
     bool refused = false;
     {
         const test::LimitedMemory limit(kMemoryMargin + 48 * kMiB);
@@ -287,8 +287,8 @@ TEST_P(HistoryLetGo, ForALoadThatFitsOnlyWithoutIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandUndo, HistoryLetGo,
-                         testing::Values(LetGoCase{"LoadsOnceTheKeptTextIsLetGo", 11 * kMiB, true},
-                                         LetGoCase{"RefusedEvenSoKeepsIt", 14 * kMiB, false}),
+                         testing::Values(LetGoCase{"LoadsOnceTheKeptTextIsLetGo", 16 * kMiB, true},
+                                         LetGoCase{"RefusedEvenSoKeepsIt", 20 * kMiB, false}),
                          caseName<LetGoCase>);
 
 }  // namespace
