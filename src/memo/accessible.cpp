@@ -7,11 +7,11 @@
 #include <new>
 #include <utility>
 
+#include "charset/byte_codec.h"
 #include "memo/memo_interface.h"
 #include "memo/reader_pieces.h"
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "charset/byte_codec.h"
 #include "memo/word_scan.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 namespace {

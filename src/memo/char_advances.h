@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/byte_codec.h"
 #include "text/code_page.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 

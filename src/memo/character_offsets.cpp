@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "charset/byte_codec.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 namespace {

@@ -8,13 +8,13 @@
 #include <cctype>
 #include <string_view>
 
+#include "charset/byte_codec.h"
+#include "command/command_error.h"
 #include "memo/clipboard_html.h"
 #include "memo/incoming_text.h"
 #include "memo/x11_clipboard_reader.h"
 #include "text/line_breaks.h"
 #include "text/utf8.h"
-#include "ui/byte_codec.h"
-#include "ui/command_error.h"
 
 namespace nobr {
 namespace {

@@ -10,9 +10,9 @@
 
 #include <optional>
 
+#include "command/command_failure.h"
 #include "memo/memo_interface.h"
 #include "text/text_buffer.h"
-#include "ui/command_failure.h"
 
 namespace nobr {
 namespace {

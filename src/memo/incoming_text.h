@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "charset/byte_codec.h"
 #include "memo/x11_clipboard_reader.h"
 #include "text/memory_budget.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "charset/byte_codec.h"
 #include "memo/preedit.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 

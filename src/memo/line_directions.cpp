@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "charset/byte_codec.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 namespace {

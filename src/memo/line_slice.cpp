@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <string>
 
+#include "charset/byte_codec.h"
 #include "memo/char_advances.h"
 #include "memo/preedit.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 namespace {

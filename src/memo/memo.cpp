@@ -17,6 +17,9 @@
 #include <cmath>
 #include <new>
 
+#include "charset/file_name.h"
+#include "command/busy_cursor.h"
+#include "command/command_failure.h"
 #include "memo/caret_moves.h"
 #include "memo/char_advances.h"
 #include "memo/character_offsets.h"
@@ -33,9 +36,6 @@
 #include "text/characters.h"
 #include "text/line_breaks.h"
 #include "text/memory_budget.h"
-#include "ui/busy_cursor.h"
-#include "ui/command_failure.h"
-#include "ui/file_name.h"
 
 namespace nobr {
 namespace {

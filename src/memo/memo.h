@@ -11,13 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "charset/byte_codec.h"
 #include "memo/character_offsets.h"
 #include "memo/memo_interface.h"
 #include "memo/memo_view.h"
 #include "text/code_page.h"
 #include "text/edit_history.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 class QDrag;
 class QInputMethodQueryEvent;

@@ -8,10 +8,10 @@
 
 #include <new>
 
+#include "charset/byte_codec.h"
 #include "memo/memo_interface.h"
 #include "text/memory_budget.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 namespace {

@@ -9,12 +9,12 @@
 #include <cmath>
 #include <tuple>
 
+#include "charset/byte_codec.h"
 #include "memo/char_advances.h"
 #include "memo/line_geometry.h"
 #include "memo/preedit.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 namespace {

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "command/busy_cursor.h"
+#include "command/command_failure.h"
 #include "text/line_break_removal.h"
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
-#include "ui/busy_cursor.h"
-#include "ui/command_failure.h"
 #include "ui/file_io.h"
 
 namespace nobr {

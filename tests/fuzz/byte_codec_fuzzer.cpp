@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "charset/byte_codec.h"
 #include "text/code_page.h"
 #include "text/line_breaks.h"
-#include "ui/byte_codec.h"
 
 namespace {
 

@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/byte_codec.h"
 #include "memo/memo.h"
 #include "memo/word_scan.h"
 #include "text/characters.h"
@@ -43,7 +44,6 @@
 #include "text/line_break_removal.h"
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "case_name.h"
+#include "charset/byte_codec.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 #include "ui/ui_test_support.h"
 
 namespace nobr {

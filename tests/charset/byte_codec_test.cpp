@@ -1,4 +1,4 @@
-#include "ui/byte_codec.h"
+#include "charset/byte_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/command_failure.h"
+#include "command/command_failure.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "ui/failure_display.h"
+#include "command/failure_display.h"
 
 namespace nobr {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/failure_display.h"
+#include "command/failure_display.h"
 
 #include <QApplication>
 #include <QMessageBox>

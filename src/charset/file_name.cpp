@@ -1,4 +1,4 @@
-#include "ui/file_name.h"
+#include "charset/file_name.h"
 
 #include <QByteArray>
 #include <QUrl>

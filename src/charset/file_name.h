@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "charset/byte_codec.h"
 #include "text/code_page.h"
-#include "ui/byte_codec.h"
 
 class QUrl;
 
