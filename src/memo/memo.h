@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "charset/byte_codec.h"
-#include "memo/character_offsets.h"
+#include "memo/model/character_offsets.h"
 #include "memo/memo_interface.h"
-#include "memo/memo_view.h"
+#include "memo/render/memo_view.h"
 #include "text/code_page.h"
 #include "text/edit_history.h"
 #include "text/text_buffer.h"

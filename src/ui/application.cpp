@@ -9,7 +9,7 @@
 #include <exception>
 
 #include "command/command_failure.h"
-#include "memo/accessibility_factory.h"
+#include "memo/accessibility/accessibility_factory.h"
 #include "text/memory_budget.h"
 #include "ui/window_accessibility.h"
 

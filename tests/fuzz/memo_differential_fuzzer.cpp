@@ -37,7 +37,7 @@
 
 #include "charset/byte_codec.h"
 #include "memo/memo.h"
-#include "memo/word_scan.h"
+#include "memo/input/word_scan.h"
 #include "text/characters.h"
 #include "text/code_page.h"
 #include "text/edit_history.h"

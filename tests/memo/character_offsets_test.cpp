@@ -1,4 +1,4 @@
-#include "memo/character_offsets.h"
+#include "memo/model/character_offsets.h"
 
 #include <gtest/gtest.h>
 

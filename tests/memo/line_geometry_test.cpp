@@ -5,8 +5,8 @@
 #include <string>
 
 #include "charset/byte_codec.h"
-#include "memo/char_advances.h"
-#include "memo/line_geometry.h"
+#include "memo/model/char_advances.h"
+#include "memo/model/line_geometry.h"
 #include "text/text_buffer.h"
 
 namespace nobr {

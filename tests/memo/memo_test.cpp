@@ -13,7 +13,7 @@
 #include <string>
 
 #include "command/busy_cursor.h"
-#include "memo/primary_selection.h"
+#include "memo/clipboard/primary_selection.h"
 #include "text/line_break_removal.h"
 #include "text/memo_capacity_error.h"
 #include "text/text_buffer.h"
