@@ -141,16 +141,6 @@ void TMemo::replaceSelection(std::string_view text) {
     commandEdit(selected.start, selected.length, text);
 }
 
-std::string TMemo::clipboardBytes(MemoryUse use) const {
-    // Text on the clipboard here breaks its lines with LF, CR LF or CR; each
-    // becomes a line break of the box, as when a file is read.
-    return readClipboardText(codec_, QClipboard::Clipboard, use);
-}
-
-std::string TMemo::clipboardHtmlBytes() const { return readClipboardHtml(codec_, MemoryUse::Paste); }
-
-void TMemo::pasteFromClipboard() { replaceSelection(clipboardBytes()); }
-
 void TMemo::copyToClipboard() const {
     buffer_.requireRoomFor(buffer_.selection().length, MemoryUse::Copy);
     QGuiApplication::clipboard()->setText(selectionAsText());
@@ -236,7 +226,9 @@ void TMemo::copy() {
 
 void TMemo::paste() {
     BusyCursor busy;
-    const std::string bytes = clipboardBytes(MemoryUse::Edit);
+    // Text on the clipboard here breaks its lines with LF, CR LF or CR; each
+    // becomes a line break of the box, as when a file is read.
+    const std::string bytes = readClipboardText(codec_, QClipboard::Clipboard, MemoryUse::Edit);
     // A clipboard without text leaves the selection in place, as in Qt's
     // own text boxes: Ctrl+V must never be a silent delete.
     if (bytes.empty()) return;

@@ -39,7 +39,7 @@ public:
     TSaveDialog SaveDialog1;
 
 private:
-    void load(const std::string& path, QObject* sender);
+    void load(const std::string& path);
     void showJoined(std::string text);
     void paste(std::string text);
 

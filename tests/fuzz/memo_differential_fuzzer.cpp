@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "charset/byte_codec.h"
+#include "memo/clipboard/clipboard_reading.h"
 #include "memo/memo.h"
 #include "memo/input/word_scan.h"
 #include "text/characters.h"
@@ -139,11 +140,8 @@ struct MirrorLines {
     Mirror& mirror;
 
     std::size_t lineCount() const { return mirror.text.lineCount(); }
-    std::string lineAt(std::size_t i) const { return mirror.text.lineAt(i); }
     void appendLineTo(std::size_t i, std::string& out) const { mirror.text.appendLineTo(i, out); }
     std::size_t byteCount() const { return mirror.text.byteCount(); }
-    void clear() { require(false, "the join cleared the text instead of putting its text in place"); }
-    void appendLine(std::string) { require(false, "the join appended a line instead of putting its text in place"); }
     void takeText(std::string joined) { mirror.history.takeText(mirror.text, std::move(joined)); }
 };
 
@@ -533,7 +531,7 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         mirror.clipboard = mirror.codec.toText(text.selectedText());
         break;
     case Op::PasteCommand: {
-        memo.pasteFromClipboard();
+        memo.replaceSelection(nobr::readClipboardText(memo.codec(), QClipboard::Clipboard, nobr::MemoryUse::Paste));
         mirror.replaceSelection(mirror.codec.fromUserText(mirror.clipboard), EditKind::Other);
         break;
     }
