@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "charset/code_points.h"
 #include "text/charset_converter.h"
 #include "text/line_breaks.h"
 #include "text/utf8.h"
@@ -65,10 +66,9 @@ void appendReference(Out& out, char32_t c) {
 // The code point at `i` among `size` UTF-16 units, a lone surrogate being
 // one of its own; `i` moves past it.
 char32_t codePointAt(const char16_t* units, std::size_t size, std::size_t& i) {
-    const char16_t unit = units[i++];
-    if (QChar::isHighSurrogate(unit) && i < size && QChar::isLowSurrogate(units[i]))
-        return QChar::surrogateToUcs4(unit, units[i++]);
-    return unit;
+    const CodePoint point = nobr::codePointAt(QStringView(units, qsizetype(size)), qsizetype(i));
+    i += std::size_t(point.units);
+    return point.value;
 }
 
 char32_t peekCodePoint(const char16_t* units, std::size_t size, std::size_t i) {
@@ -297,8 +297,9 @@ std::string ByteCodec::fromUserUtf8(std::string utf8, const RoomCheck& room) con
     return withBoxLineBreaks(utf8AsBytes(std::move(utf8), Unwritable::Reference, room), room);
 }
 
-ByteCodec::Slice ByteCodec::decodeSlice(std::string_view bytes) const {
-    Slice slice;
+DecodedSlice ByteCodec::decodeSlice(std::string_view bytes, std::size_t from) const {
+    DecodedSlice slice;
+    slice.from = from;
     slice.text = QString(qsizetype(bytes.size()), Qt::Uninitialized);
     slice.byteOffset.resize(bytes.size() + 1);
     const std::size_t written = decodeInto<true>(
@@ -307,16 +308,6 @@ ByteCodec::Slice ByteCodec::decodeSlice(std::string_view bytes) const {
     slice.byteOffset.resize(written + 1);
     slice.byteOffset[written] = std::uint32_t(bytes.size());
     return slice;
-}
-
-qsizetype ByteCodec::Slice::unitOf(std::size_t offset) const {
-    const auto units = byteOffset.end() - 1;  // the end entry is no unit
-    return std::lower_bound(byteOffset.begin(), units, std::uint32_t(std::min<std::size_t>(offset, byteOffset.back()))) -
-           byteOffset.begin();
-}
-
-std::size_t ByteCodec::Slice::offsetOf(qsizetype unit) const {
-    return byteOffset[std::size_t(std::clamp<qsizetype>(unit, 0, text.size()))];
 }
 
 template <bool kOffsets>

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/decoded_slice.h"
 #include "text/code_page.h"
 
 namespace nobr {
@@ -57,24 +58,9 @@ public:
 
     const CodePage& codePage() const { return page_; }
 
-    // A slice of the text decoded for drawing, as toText decodes it (CR and
-    // LF stay themselves), with where each UTF-16 unit's bytes begin:
-    // `byteOffset` has one entry per unit plus one for the end, each an
-    // offset into the slice; the units of one character share its offset
-    // (a lead byte and second byte that make no character show as two
-    // stand-ins, both at the pair's offset). Meant for the few hundred bytes
-    // around what is drawn, not for a whole text.
-    struct Slice {
-        QString text;
-        std::vector<std::uint32_t> byteOffset;
-
-        // The first unit whose bytes begin at or after `offset` (an offset
-        // into the slice): the number of units before it; size at the end.
-        qsizetype unitOf(std::size_t offset) const;
-        // Where the bytes of unit `unit` begin, clamped to the slice.
-        std::size_t offsetOf(qsizetype unit) const;
-    };
-    Slice decodeSlice(std::string_view bytes) const;
+    // `bytes`, which begin at `from` in their text, decoded with where each
+    // unit's bytes begin (decoded_slice.h).
+    DecodedSlice decodeSlice(std::string_view bytes, std::size_t from = 0) const;
 
     class Tables;  // how a code page other than UTF-8 is read and written
 

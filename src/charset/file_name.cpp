@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "charset/code_points.h"
+
 namespace nobr {
 
 QString FileNameCodec::shown(std::string_view name) const {
@@ -13,8 +15,9 @@ QString FileNameCodec::shown(std::string_view name) const {
     // that and shows the usual replacement character instead.
     QString text = codec_.toText(name);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-        else if (text[i].isSurrogate()) text[i] = QChar::ReplacementCharacter;
+        const CodePoint point = codePointAt(text, i);
+        if (point.units == 2) ++i;
+        else if (QChar::isSurrogate(point.value)) text[i] = QChar::ReplacementCharacter;
     }
     return text;
 }

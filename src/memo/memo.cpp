@@ -544,7 +544,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
             edit(change.edit->from, change.edit->length, change.edit->bytes, typing ? EditKind::Typing : EditKind::Other);
         }
         if (change.selection) {
-            const SurroundingText around = surroundingText(buffer_, codec_);
+            const DecodedSlice around = surroundingText(buffer_, codec_);
             buffer_.select(around.offsetOf(change.selection->first), around.offsetOf(change.selection->second));
         }
         if (change.preedit.text.isEmpty()) {

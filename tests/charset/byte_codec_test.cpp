@@ -328,7 +328,7 @@ TEST_P(ByteCodecSlice, DecodesAsPlainTextWithEachUnitsByteOffset) {
     const SliceCase& c = GetParam();
     if (!converterAvailable(c.charset)) GTEST_SKIP() << "no converter for " << c.charset;
     const ByteCodec codec(CodePage::fromCharset(c.charset));
-    const ByteCodec::Slice slice = codec.decodeSlice(c.bytes);
+    const DecodedSlice slice = codec.decodeSlice(c.bytes);
     EXPECT_EQ(slice.text, c.text);
     EXPECT_EQ(slice.text, codec.toText(c.bytes));
     EXPECT_EQ(slice.byteOffset, c.byteOffset);
@@ -363,6 +363,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Shift_JIS: a half-width katakana is one byte, あ two.
         SliceCase{"ShiftJis", "SJIS", "\xB1\x82\xA0z", QString::fromUtf8("\uFF71あz"), {0, 1, 3, 4}}),
     caseName<SliceCase>);
+
+// A slice of a text from byte 100 answers in the text's offsets, held to its
+// own bytes.
+TEST(ByteCodecSlice, AnswersInTheOffsetsOfItsText) {
+    const ByteCodec codec;
+    const DecodedSlice slice = codec.decodeSlice("a\xE4\xB8\xAD\xF0\x9F\x98\x80" "b", 100);  // a中😀b
+    EXPECT_EQ(slice.to(), 109u);
+    const std::vector<std::pair<std::size_t, qsizetype>> units{
+        {0, 0}, {99, 0}, {100, 0}, {101, 1}, {102, 2}, {104, 2}, {106, 4}, {108, 4}, {109, 5}, {200, 5}};
+    for (const auto& [offset, unit] : units) EXPECT_EQ(slice.unitOf(offset), unit) << "at byte " << offset;
+    const std::vector<std::pair<qsizetype, std::size_t>> offsets{{-1, 100}, {1, 101}, {2, 104}, {3, 104}, {4, 108}, {5, 109}, {9, 109}};
+    for (const auto& [unit, offset] : offsets) EXPECT_EQ(slice.offsetOf(unit), offset) << "at unit " << unit;
+    // The emoji is one code point from either side; its halves alone are units of their own.
+    EXPECT_EQ(slice.codePointAt(2).value, char32_t(0x1F600));
+    EXPECT_EQ(slice.codePointAt(2).units, 2);
+    EXPECT_EQ(slice.codePointBefore(4).value, char32_t(0x1F600));
+    EXPECT_EQ(slice.codePointBefore(4).units, 2);
+    EXPECT_EQ(slice.codePointAt(3).units, 1);
+    EXPECT_EQ(slice.codePointBefore(3).units, 1);
+}
 
 }  // namespace
 }  // namespace nobr

@@ -50,6 +50,7 @@ namespace {
 
 using nobr::ByteCodec;
 using nobr::CodePage;
+using nobr::DecodedSlice;
 using nobr::EditHistory;
 using nobr::EditKind;
 using nobr::TextBuffer;
@@ -192,7 +193,7 @@ struct LineClusters {
     }
 
     std::size_t start, end;
-    ByteCodec::Slice decoded;
+    DecodedSlice decoded;
     std::vector<bool> boundary;  // one per unit and the end
 };
 
@@ -284,7 +285,7 @@ void compare(const TMemo& memo, const Mirror& mirror) {
 // edits is checked against one worked out afresh.
 void compareAbsolutePosition(TMemo& memo, const Mirror& mirror) {
     const TextBuffer& text = mirror.text;
-    const ByteCodec::Slice decoded = mirror.codec.decodeSlice(text.wholeText());
+    const DecodedSlice decoded = mirror.codec.decodeSlice(text.wholeText());
     const std::size_t caret = text.caret();
     qsizetype units = 0;
     for (qsizetype i = 0; i < decoded.text.size() && decoded.byteOffset[std::size_t(i)] < caret; ++i) {

@@ -10,6 +10,7 @@
 #include "charset/byte_codec.h"
 #include "memo/memo_interface.h"
 #include "memo/accessibility/reader_pieces.h"
+#include "memo/model/decoded_range.h"
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
 
@@ -29,7 +30,9 @@ constexpr std::size_t kKeptAroundCaret = 256;
 int toInt(std::int64_t units) { return int(std::clamp<std::int64_t>(units, INT_MIN, INT_MAX)); }
 
 QString readerText(const ByteCodec& codec, std::string_view bytes) {
-    return codec.toText(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString text = codec.toText(bytes);
+    makeScreenReaderText(text);
+    return text;
 }
 
 }  // namespace

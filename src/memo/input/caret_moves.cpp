@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "charset/byte_codec.h"
+#include "charset/code_points.h"
 #include "memo/input/word_scan.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
@@ -17,38 +18,10 @@ namespace {
 constexpr std::size_t kFirstWindow = 256;
 constexpr std::size_t kLastWindow = std::size_t{64} << 10;
 
-// Decoded bytes [from, to) with the boundary finder over them.
-struct Window {
-    Window(const TextBuffer& text, const ByteCodec& codec, std::size_t start, std::size_t end,
-           QTextBoundaryFinder::BoundaryType type)
-        : from(start), decoded(codec.decodeSlice(text.bytes(start, end - start))), finder(type, decoded.text) {}
-
-    // The unit where the bytes at `offset` begin.
-    qsizetype unitOf(std::size_t offset) const { return decoded.unitOf(offset - from); }
-    std::size_t offsetOf(qsizetype unit) const { return from + decoded.offsetOf(unit); }
-    qsizetype size() const { return decoded.text.size(); }
-
-    std::size_t from;
-    ByteCodec::Slice decoded;
-    QTextBoundaryFinder finder;
-};
-
-// Decoded bytes [from, to) of one line, with no boundary finder.
-struct Units {
-    Units(const TextBuffer& text, const ByteCodec& codec, std::size_t start, std::size_t end)
-        : from(start), decoded(codec.decodeSlice(text.bytes(start, end - start))) {}
-
-    QStringView text() const { return decoded.text; }
-    qsizetype size() const { return decoded.text.size(); }
-    qsizetype unitOf(std::size_t offset) const {
-        return std::lower_bound(decoded.byteOffset.begin(), decoded.byteOffset.end(), std::uint32_t(offset - from)) -
-               decoded.byteOffset.begin();
-    }
-    std::size_t offsetOf(qsizetype unit) const { return from + decoded.byteOffset[std::size_t(unit)]; }
-
-    std::size_t from;
-    ByteCodec::Slice decoded;
-};
+// Bytes [from, to) of a line, decoded.
+DecodedSlice decoded(const TextBuffer& text, const ByteCodec& codec, std::size_t from, std::size_t to) {
+    return codec.decodeSlice(text.bytes(from, to - from), from);
+}
 
 // The text's own character boundary at or after `offset`.
 std::size_t boundaryFrom(const TextBuffer& text, std::size_t offset) {
@@ -69,10 +42,10 @@ bool isRegionalIndicatorAt(const TextBuffer& text, const ByteCodec& codec, std::
     if (page.isDoubleByte() || characterStart(text, offset) != offset) return false;
     std::string bytes;
     text.appendBytes(offset, 4, bytes);
-    const QString decoded = codec.toText(bytes);
-    if (decoded.size() != 2 || !decoded[0].isHighSurrogate() || !decoded[1].isLowSurrogate()) return false;
-    const char32_t c = QChar::surrogateToUcs4(decoded[0], decoded[1]);
-    return c >= 0x1F1E6 && c <= 0x1F1FF;
+    const QString units = codec.toText(bytes);
+    if (units.size() != 2) return false;
+    const CodePoint point = codePointAt(units, 0);
+    return point.units == 2 && point.value >= 0x1F1E6 && point.value <= 0x1F1FF;
 }
 
 }  // namespace
@@ -105,9 +78,10 @@ std::size_t CaretMoves::nextCharacter(std::size_t offset) const {
     const std::size_t from = insideFlag(offset) ? offset - 4 : offset;
     for (std::size_t size = kFirstWindow;; size *= 4) {
         const std::size_t to = std::min(end, offset + size);
-        Window window(text_, codec_, from, to, QTextBoundaryFinder::Grapheme);
-        window.finder.setPosition(0);
-        const qsizetype unit = window.finder.toNextBoundary();
+        const DecodedSlice window = decoded(text_, codec_, from, to);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window.text);
+        finder.setPosition(0);
+        const qsizetype unit = finder.toNextBoundary();
         if (unit < 0) return least;
         if (unit < window.size() || to == end || size >= kLastWindow)
             return boundaryFrom(text_, std::max(least, window.offsetOf(unit)));
@@ -127,9 +101,10 @@ std::size_t CaretMoves::previousCharacter(std::size_t offset) const {
     }
     for (std::size_t size = kFirstWindow;; size *= 4) {
         const std::size_t from = characterStart(text_, std::max(start, offset - std::min(offset, size)));
-        Window window(text_, codec_, from, offset, QTextBoundaryFinder::Grapheme);
-        window.finder.setPosition(window.size());
-        const qsizetype unit = window.finder.toPreviousBoundary();
+        const DecodedSlice window = decoded(text_, codec_, from, offset);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window.text);
+        finder.setPosition(window.size());
+        const qsizetype unit = finder.toPreviousBoundary();
         if (unit < 0) return most;
         if (unit > 0 || from == start || size >= kLastWindow) {
             const std::size_t to = characterStart(text_, std::min(most, window.offsetOf(unit)));
@@ -152,8 +127,8 @@ std::size_t CaretMoves::nextWord(std::size_t offset) const {
     offset = boundaryFrom(text_, offset);
     for (std::size_t size = kFirstWindow;; size *= 4) {
         const std::size_t to = windowEnd(offset, end, size);
-        const Units window(text_, codec_, offset, to);
-        const qsizetype unit = word_scan::nextWordStart(window.text(), 0);
+        const DecodedSlice window = decoded(text_, codec_, offset, to);
+        const qsizetype unit = word_scan::nextWordStart(window.text, 0);
         if (unit < window.size() || to == end || size >= kLastWindow) return boundaryFrom(text_, window.offsetOf(unit));
     }
 }
@@ -166,8 +141,8 @@ std::size_t CaretMoves::previousWord(std::size_t offset) const {
     offset = boundaryFrom(text_, offset);  // from inside a character, from its end
     for (std::size_t size = kFirstWindow;; size *= 4) {
         const std::size_t from = windowStart(offset, start, size);
-        const Units window(text_, codec_, from, offset);
-        const qsizetype unit = word_scan::previousWordStart(window.text(), window.size());
+        const DecodedSlice window = decoded(text_, codec_, from, offset);
+        const qsizetype unit = word_scan::previousWordStart(window.text, window.size());
         if (unit > 0 || from == start || size >= kLastWindow) return characterStart(text_, window.offsetOf(unit));
     }
 }
@@ -181,8 +156,8 @@ std::pair<std::size_t, std::size_t> CaretMoves::wordAt(std::size_t offset) const
     for (std::size_t size = kFirstWindow;; size *= 4) {
         const std::size_t from = windowStart(offset, start, size);
         const std::size_t to = offset == end ? end : windowEnd(offset, end, size);
-        const Units window(text_, codec_, from, to);
-        const auto [first, last] = word_scan::wordUnder(window.text(), window.unitOf(offset), offset == end);
+        const DecodedSlice window = decoded(text_, codec_, from, to);
+        const auto [first, last] = word_scan::wordUnder(window.text, window.unitOf(offset), offset == end);
         const bool whole = (first > 0 || from == start) && (last < window.size() || to == end);
         if (whole || size >= kLastWindow)
             return {characterStart(text_, window.offsetOf(first)), boundaryFrom(text_, window.offsetOf(last))};
@@ -205,11 +180,12 @@ std::size_t CaretMoves::clusterStart(std::size_t offset) const {
     const std::size_t end = text_.pieceEnd(text_.pieceOf(offset));
     if (offset <= start || offset >= end) return offset;
     const std::size_t from = characterStart(text_, std::max(start, offset - std::min(offset, kFirstWindow)));
-    Window window(text_, codec_, from, nobr::nextCharacter(text_, offset), QTextBoundaryFinder::Grapheme);
-    window.finder.setPosition(window.unitOf(offset));
+    const DecodedSlice window = decoded(text_, codec_, from, nobr::nextCharacter(text_, offset));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window.text);
+    finder.setPosition(window.unitOf(offset));
     if (insideFlag(offset)) return offset - 4;
-    if (window.finder.isAtBoundary()) return offset;
-    const qsizetype unit = window.finder.toPreviousBoundary();
+    if (finder.isAtBoundary()) return offset;
+    const qsizetype unit = finder.toPreviousBoundary();
     return unit < 0 ? offset : characterStart(text_, window.offsetOf(unit));
 }
 

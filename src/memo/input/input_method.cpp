@@ -17,18 +17,14 @@ constexpr std::size_t kMostSelection = std::size_t{64} << 10;
 
 }  // namespace
 
-qsizetype SurroundingText::unitOf(std::size_t offset) const { return decoded.unitOf(std::max(offset, from) - from); }
-
-std::size_t SurroundingText::offsetOf(qsizetype unit) const { return from + decoded.offsetOf(unit); }
-
-SurroundingText surroundingText(const TextBuffer& text, const ByteCodec& codec) {
+DecodedSlice surroundingText(const TextBuffer& text, const ByteCodec& codec) {
     const std::size_t caret = text.caret();
     const std::size_t piece = text.pieceOf(caret);
     const std::size_t start = text.pieceStart(piece), end = text.pieceEnd(piece);
     const std::size_t from = characterStart(text, std::max(start, caret - std::min(caret, kAround)));
     std::size_t to = std::min(end, caret + kAround);
     if (to < end) to = characterStart(text, to);
-    return {from, codec.decodeSlice(text.bytes(from, to - from))};
+    return codec.decodeSlice(text.bytes(from, to - from), from);
 }
 
 InputMethodChange readInputMethodEvent(const QInputMethodEvent& event, const TextBuffer& text,
@@ -44,7 +40,7 @@ InputMethodChange readInputMethodEvent(const QInputMethodEvent& event, const Tex
     if (selectionLength > 0 && (replacing || composing)) {
         change.edit = InputMethodChange::Edit{selectionStart, selectionLength, bytes};
     } else if (replacing) {
-        const SurroundingText around = surroundingText(text, codec);
+        const DecodedSlice around = surroundingText(text, codec);
         const qsizetype caret = around.unitOf(text.caret());
         const std::size_t from = around.offsetOf(caret + event.replacementStart());
         const std::size_t to = around.offsetOf(caret + event.replacementStart() + event.replacementLength());
@@ -79,14 +75,14 @@ QVariant answerInputMethodQuery(Qt::InputMethodQuery query, const TextBuffer& te
     case Qt::ImCursorPosition: return int(surroundingText(text, codec).unitOf(text.caret()));
     case Qt::ImAbsolutePosition: return context.caretInWholeText ? QVariant(*context.caretInWholeText) : QVariant();
     case Qt::ImAnchorPosition: return int(surroundingText(text, codec).unitOf(text.anchor()));
-    case Qt::ImSurroundingText: return surroundingText(text, codec).decoded.text;
+    case Qt::ImSurroundingText: return surroundingText(text, codec).text;
     case Qt::ImTextBeforeCursor: {
-        const SurroundingText around = surroundingText(text, codec);
-        return around.decoded.text.left(around.unitOf(text.caret()));
+        const DecodedSlice around = surroundingText(text, codec);
+        return around.text.left(around.unitOf(text.caret()));
     }
     case Qt::ImTextAfterCursor: {
-        const SurroundingText around = surroundingText(text, codec);
-        return around.decoded.text.mid(around.unitOf(text.caret()));
+        const DecodedSlice around = surroundingText(text, codec);
+        return around.text.mid(around.unitOf(text.caret()));
     }
     case Qt::ImCurrentSelection: {
         const std::size_t from = text.selectionStart();

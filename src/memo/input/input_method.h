@@ -17,14 +17,7 @@ class TextBuffer;
 // The text around the caret as an input method sees it: a few hundred bytes
 // of the caret's line, decoded, never the whole line. Positions an input
 // method gives or asks for are UTF-16 units of this text.
-struct SurroundingText {
-    std::size_t from = 0;
-    ByteCodec::Slice decoded;
-
-    qsizetype unitOf(std::size_t offset) const;  // clamped to the text
-    std::size_t offsetOf(qsizetype unit) const;  // clamped to the text
-};
-SurroundingText surroundingText(const TextBuffer& text, const ByteCodec& codec);
+DecodedSlice surroundingText(const TextBuffer& text, const ByteCodec& codec);
 
 // What an input method's event asks of the box: one edit of the bytes (the
 // committed text in place of the selection, or of the replacement range

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "charset/code_points.h"
 #include "memo/render/special_characters.h"
 #include "text/utf8.h"
 
@@ -71,22 +72,15 @@ double CharAdvances::advanceOfDecoded(QStringView character) const {
         plainFrom = -1;
     };
     for (qsizetype i = 0; i < character.size(); ++i) {
-        const char16_t unit = character[i].unicode();
-        char32_t c = unit;
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(unit) && i + 1 < character.size() &&
-            QChar::isLowSurrogate(character[i + 1].unicode())) {
-            c = QChar::surrogateToUcs4(unit, character[i + 1].unicode());
-            length = 2;
-        }
-        const SpecialLook look = specialLook(c);
+        const CodePoint c = codePointAt(character, i);
+        const SpecialLook look = specialLook(c.value);
         if (look.kind == SpecialLook::None) {
             if (plainFrom < 0) plainFrom = i;
         } else {
             flushPlain(i);
             width += look.kind == SpecialLook::Tab ? kTabWidth : boxWidth(look.label);
         }
-        i += length - 1;
+        i += c.units - 1;
     }
     flushPlain(character.size());
     return width;

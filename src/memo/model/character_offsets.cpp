@@ -4,6 +4,7 @@
 #include <new>
 
 #include "charset/byte_codec.h"
+#include "memo/model/decoded_range.h"
 #include "text/text_buffer.h"
 
 namespace nobr {
@@ -13,32 +14,13 @@ namespace {
 // read whole: longer than any character of the code pages (4 bytes in UTF-8).
 constexpr std::size_t kLookahead = 8;
 
-// Text as readers count it: a slice decoded by the codec with each CR LF
-// taken as one "\n", and where each unit's character begins in the slice.
-using ReaderSlice = ByteCodec::Slice;
-
-ReaderSlice decodeForReaders(const ByteCodec& codec, std::string_view bytes) {
-    ByteCodec::Slice decoded = codec.decodeSlice(bytes);
-    ReaderSlice slice;
-    slice.text.reserve(decoded.text.size());
-    slice.byteOffset.reserve(decoded.byteOffset.size());
-    const qsizetype size = decoded.text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        slice.byteOffset.push_back(decoded.byteOffset[std::size_t(i)]);
-        if (decoded.text[i] == u'\r' && i + 1 < size && decoded.text[i + 1] == u'\n') {
-            slice.text.append(u'\n');
-            ++i;
-        } else {
-            slice.text.append(decoded.text[i]);
-        }
-    }
-    slice.byteOffset.push_back(std::uint32_t(bytes.size()));
+// Text as readers count it (decoded_range.h), and where each unit's
+// character begins in the slice.
+DecodedSlice decodeForReaders(const ByteCodec& codec, std::string_view bytes) {
+    DecodedSlice slice = codec.decodeSlice(bytes);
+    makeScreenReaderText(slice);
     return slice;
 }
-
-// The first unit that begins at or after `offset`: the count of units whose
-// character begins before it.
-std::int64_t unitsBefore(const ReaderSlice& slice, std::size_t offset) { return slice.unitOf(offset); }
 
 // Bytes decoded at once when a reader asks for a long range: enough that
 // the text is decoded at full speed, few enough that the piece being
@@ -48,7 +30,8 @@ constexpr std::size_t kDecodedAtOnce = 64 * 1024;
 // Appends whole characters as readers count them: each CR LF one "\n".
 void appendForReaders(const ByteCodec& codec, std::string_view bytes, QString& out) {
     QString decoded = codec.toText(bytes);
-    out.append(decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    makeScreenReaderText(decoded);
+    out.append(decoded);
 }
 
 }  // namespace
@@ -74,9 +57,9 @@ CharacterOffsets::Index::Measured CharacterOffsets::measureBlock(std::size_t fro
         return {size, decodeForReaders(codec_, buffer_.bytes(from, size - from)).text.size()};
     }
     const std::size_t to = std::min(size, wanted + kLookahead);
-    const ReaderSlice slice = decodeForReaders(codec_, buffer_.bytes(from, to - from));
+    const DecodedSlice slice = decodeForReaders(codec_, buffer_.bytes(from, to - from));
     const std::int64_t sliceUnits = slice.text.size();
-    const std::int64_t unit = unitsBefore(slice, wanted - from);
+    const std::int64_t unit = slice.unitOf(wanted - from);
     if (unit >= sliceUnits) return {to, sliceUnits};  // only at the end of the text
     return {from + slice.byteOffset[std::size_t(unit)], unit};
 }
@@ -91,8 +74,8 @@ std::int64_t CharacterOffsets::unitAt(std::size_t offset) {
     if (offset >= index_.size()) return index_.total();
     const std::size_t block = blockHolding(offset);
     const std::size_t start = index_.start(block);
-    const ReaderSlice slice = decodeForReaders(codec_, buffer_.bytes(start, index_.end(block) - start));
-    return index_.sumBefore(block) + unitsBefore(slice, offset - start);
+    const DecodedSlice slice = decodeForReaders(codec_, buffer_.bytes(start, index_.end(block) - start));
+    return index_.sumBefore(block) + slice.unitOf(offset - start);
 }
 
 std::size_t CharacterOffsets::byteAt(std::int64_t unit) {
@@ -101,7 +84,7 @@ std::size_t CharacterOffsets::byteAt(std::int64_t unit) {
     if (unit <= 0) return 0;
     const std::size_t block = index_.blockHoldingSum(unit);
     const std::size_t start = index_.start(block);
-    const ReaderSlice slice = decodeForReaders(codec_, buffer_.bytes(start, index_.end(block) - start));
+    const DecodedSlice slice = decodeForReaders(codec_, buffer_.bytes(start, index_.end(block) - start));
     return start + slice.byteOffset[std::size_t(unit - index_.sumBefore(block))];
 }
 

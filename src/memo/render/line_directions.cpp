@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "charset/byte_codec.h"
+#include "charset/code_points.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
 
@@ -52,15 +53,12 @@ LineDirections::Known LineDirections::read(std::size_t start, std::size_t from, 
             if (isAsciiLetter(static_cast<unsigned char>(window_[ascii]))) return {at + ascii - start, end - start, false};
             ++ascii;
         }
-        const ByteCodec::Slice decoded = codec_.decodeSlice(std::string_view(window_).substr(ascii));
-        const QString& units = decoded.text;
-        for (qsizetype i = 0; i < units.size(); ++i) {
-            char32_t c = units[i].unicode();
-            if (QChar::isHighSurrogate(c) && i + 1 < units.size() && units[i + 1].isLowSurrogate()) {
-                c = QChar::surrogateToUcs4(char16_t(c), units[i + 1].unicode());
-            } else if (QChar::isSurrogate(c)) {
-                continue;  // a stand-in for a byte of no character
-            }
+        const DecodedSlice decoded = codec_.decodeSlice(std::string_view(window_).substr(ascii));
+        for (qsizetype i = 0; i < decoded.size(); ++i) {
+            const CodePoint point = decoded.codePointAt(i);
+            // A stand-in for a byte of no character.
+            if (point.units == 1 && QChar::isSurrogate(point.value)) continue;
+            const char32_t c = point.value;
             const std::size_t offset = at + ascii + decoded.byteOffset[std::size_t(i)] - start;
             switch (QChar::direction(c)) {
             case QChar::DirLRI:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "charset/byte_codec.h"
+#include "charset/code_points.h"
 #include "memo/model/char_advances.h"
 #include "memo/model/preedit.h"
 #include "text/text_buffer.h"
@@ -35,12 +36,7 @@ std::unique_ptr<QTextLayout> laidOut(const QString& text, const QFont& font, boo
 }
 
 // The look of the character whose units start at `unit`.
-SpecialLook lookAt(const QString& text, qsizetype unit) {
-    const char16_t first = text[unit].unicode();
-    if (QChar::isHighSurrogate(first) && unit + 1 < text.size() && QChar::isLowSurrogate(text[unit + 1].unicode()))
-        return specialLook(QChar::surrogateToUcs4(first, text[unit + 1].unicode()));
-    return specialLook(first);
-}
+SpecialLook lookAt(const QString& text, qsizetype unit) { return specialLook(codePointAt(text, unit).value); }
 
 }  // namespace
 
@@ -48,7 +44,7 @@ LineSlice::LineSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvance
                      std::size_t to, double x, const Preedit* preedit, LineFlow flow)
     : advances_(&advances), from_(from), to_(to), x_(x), endLogical_(x), flow_(flow) {
     const std::string bytes = text.bytes(from, to - from);
-    ByteCodec::Slice decoded = codec.decodeSlice(bytes);
+    DecodedSlice decoded = codec.decodeSlice(bytes);
     text_ = std::move(decoded.text);
     byteOffset_ = std::move(decoded.byteOffset);
 

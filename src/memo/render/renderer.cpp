@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "charset/byte_codec.h"
+#include "charset/code_points.h"
 #include "memo/model/char_advances.h"
 #include "memo/model/line_geometry.h"
 #include "memo/model/preedit.h"
@@ -93,13 +94,12 @@ std::pair<std::size_t, std::size_t> MemoRenderer::widenToStrong(std::size_t piec
         const std::size_t reach = from - start > kBidiReach ? characterStart(text_, from - kBidiReach) : start;
         window_.clear();
         text_.appendBytes(reach, from - reach, window_);
-        const ByteCodec::Slice decoded = codec_.decodeSlice(window_);
+        const DecodedSlice decoded = codec_.decodeSlice(window_, reach);
         std::optional<std::size_t> found;
-        for (qsizetype i = decoded.text.size() - 1; i >= 0 && !found; --i) {
-            char32_t c = decoded.text[i].unicode();
-            if (QChar::isLowSurrogate(c) && i > 0 && decoded.text[i - 1].isHighSurrogate())
-                c = QChar::surrogateToUcs4(decoded.text[--i].unicode(), char16_t(c));
-            if (isStrong(c, rightToLeft)) found = reach + decoded.byteOffset[std::size_t(i)];
+        for (qsizetype i = decoded.size() - 1; i >= 0 && !found; --i) {
+            const CodePoint c = decoded.codePointBefore(i + 1);
+            i -= c.units - 1;
+            if (isStrong(c.value, rightToLeft)) found = decoded.offsetOf(i);
         }
         if (found) from = *found;
         else if (reach == start) from = start;
@@ -110,14 +110,13 @@ std::pair<std::size_t, std::size_t> MemoRenderer::widenToStrong(std::size_t piec
         if (limit < end) limit = characterStart(text_, limit);
         window_.clear();
         text_.appendBytes(to, limit - to, window_);
-        const ByteCodec::Slice decoded = codec_.decodeSlice(window_);
+        const DecodedSlice decoded = codec_.decodeSlice(window_, to);
         std::optional<std::size_t> found;
-        for (qsizetype i = 0; i < decoded.text.size() && !found; ++i) {
-            char32_t c = decoded.text[i].unicode();
-            const std::size_t at = to + decoded.byteOffset[std::size_t(i)];
-            if (QChar::isHighSurrogate(c) && i + 1 < decoded.text.size() && decoded.text[i + 1].isLowSurrogate())
-                c = QChar::surrogateToUcs4(char16_t(c), decoded.text[++i].unicode());
-            if (isStrong(c, rightToLeft)) found = at;
+        for (qsizetype i = 0; i < decoded.size() && !found; ++i) {
+            const CodePoint c = decoded.codePointAt(i);
+            const std::size_t at = decoded.offsetOf(i);
+            i += c.units - 1;
+            if (isStrong(c.value, rightToLeft)) found = at;
         }
         if (found) to = *found;
         else if (limit == end) to = end;
