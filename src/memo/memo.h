@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "charset/byte_codec.h"
-#include "memo/model/character_offsets.h"
 #include "memo/memo_interface.h"
+#include "memo/model/character_offsets.h"
 #include "memo/render/memo_view.h"
 #include "text/code_page.h"
 #include "text/edit_history.h"

@@ -37,8 +37,8 @@
 
 #include "charset/byte_codec.h"
 #include "memo/clipboard/clipboard_reading.h"
-#include "memo/memo.h"
 #include "memo/input/word_scan.h"
+#include "memo/memo.h"
 #include "text/characters.h"
 #include "text/code_page.h"
 #include "text/edit_history.h"

@@ -22,8 +22,8 @@
 
 #include "case_name.h"
 #include "memo/accessibility/accessibility_factory.h"
-#include "memo/memo.h"
 #include "memo/accessibility/reader_pieces.h"
+#include "memo/memo.h"
 #include "ui/ui_test_support.h"
 
 namespace nobr {

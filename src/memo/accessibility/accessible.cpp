@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "charset/byte_codec.h"
-#include "memo/memo_interface.h"
 #include "memo/accessibility/reader_pieces.h"
+#include "memo/memo_interface.h"
 #include "memo/model/decoded_range.h"
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "memo/model/character_offsets.h"
 #include "memo/input/word_scan.h"
+#include "memo/model/character_offsets.h"
 #include "text/text_buffer.h"
 
 namespace nobr {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "charset/code_points.h"
-#include "memo/render/special_characters.h"
+#include "memo/model/special_characters.h"
 #include "text/utf8.h"
 
 namespace nobr {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "memo/render/special_characters.h"
+#include "memo/model/special_characters.h"
 
 class QPainter;
 
