@@ -41,8 +41,6 @@ bool joinsTowardsPrevious(QChar::JoiningType type) {
     return type == QChar::Joining_Dual || type == QChar::Joining_Right || type == QChar::Joining_Causing;
 }
 
-bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 }  // namespace
 
 CharAdvances::CharAdvances(const QFont& font, const ByteCodec& codec)
@@ -120,11 +118,8 @@ double CharAdvances::advanceAt(std::string_view bytes, std::size_t at, std::size
     // Its neighbours, as Qt's shaping sees them (marks between are not looked through).
     bool before = false, after = false;
     if (at > 0 && joinsTowardsPrevious(type)) {
-        std::size_t start = at - 1;
-        while (start > 0 && at - start < 4 && isContinuation(bytes[start])) --start;
-        const std::optional<Utf8Character> previous = readUtf8(bytes, start);
-        before = previous && start + previous->length == at &&
-                 joinsTowardsNext(QChar::joiningType(previous->codePoint));
+        const std::optional<Utf8Character> previous = readUtf8Before(bytes, at);
+        before = previous && joinsTowardsNext(QChar::joiningType(previous->codePoint));
     }
     if (at + length < bytes.size() && joinsTowardsNext(type)) {
         const std::optional<Utf8Character> next = readUtf8(bytes, at + length);
