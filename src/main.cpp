@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "command/command_failure.h"
 #include "text/code_page.h"
 #include "ui/Unit1.h"
 #include "ui/application.h"
-#include "ui/command_failure.h"
 #include "ui/command_line.h"
 
 namespace {

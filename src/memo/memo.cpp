@@ -17,25 +17,25 @@
 #include <cmath>
 #include <new>
 
-#include "memo/caret_moves.h"
-#include "memo/char_advances.h"
-#include "memo/character_offsets.h"
-#include "memo/clipboard_reading.h"
-#include "memo/context_menu.h"
-#include "memo/input_method.h"
-#include "memo/key_commands.h"
-#include "memo/line_geometry.h"
-#include "memo/mouse_selection.h"
-#include "memo/page_moves.h"
-#include "memo/preedit.h"
-#include "memo/primary_selection.h"
-#include "memo/renderer.h"
+#include "charset/file_name.h"
+#include "command/busy_cursor.h"
+#include "command/command_failure.h"
+#include "memo/clipboard/clipboard_reading.h"
+#include "memo/clipboard/primary_selection.h"
+#include "memo/input/caret_moves.h"
+#include "memo/input/context_menu.h"
+#include "memo/input/input_method.h"
+#include "memo/input/key_commands.h"
+#include "memo/input/mouse_selection.h"
+#include "memo/input/page_moves.h"
+#include "memo/model/char_advances.h"
+#include "memo/model/character_offsets.h"
+#include "memo/model/line_geometry.h"
+#include "memo/model/preedit.h"
+#include "memo/render/renderer.h"
 #include "text/characters.h"
 #include "text/line_breaks.h"
 #include "text/memory_budget.h"
-#include "ui/busy_cursor.h"
-#include "ui/command_failure.h"
-#include "ui/file_name.h"
 
 namespace nobr {
 namespace {
@@ -141,16 +141,6 @@ void TMemo::replaceSelection(std::string_view text) {
     commandEdit(selected.start, selected.length, text);
 }
 
-std::string TMemo::clipboardBytes(MemoryUse use) const {
-    // Text on the clipboard here breaks its lines with LF, CR LF or CR; each
-    // becomes a line break of the box, as when a file is read.
-    return readClipboardText(codec_, QClipboard::Clipboard, use);
-}
-
-std::string TMemo::clipboardHtmlBytes() const { return readClipboardHtml(codec_, MemoryUse::Paste); }
-
-void TMemo::pasteFromClipboard() { replaceSelection(clipboardBytes()); }
-
 void TMemo::copyToClipboard() const {
     buffer_.requireRoomFor(buffer_.selection().length, MemoryUse::Copy);
     QGuiApplication::clipboard()->setText(selectionAsText());
@@ -236,7 +226,9 @@ void TMemo::copy() {
 
 void TMemo::paste() {
     BusyCursor busy;
-    const std::string bytes = clipboardBytes(MemoryUse::Edit);
+    // Text on the clipboard here breaks its lines with LF, CR LF or CR; each
+    // becomes a line break of the box, as when a file is read.
+    const std::string bytes = readClipboardText(codec_, QClipboard::Clipboard, MemoryUse::Edit);
     // A clipboard without text leaves the selection in place, as in Qt's
     // own text boxes: Ctrl+V must never be a silent delete.
     if (bytes.empty()) return;
@@ -552,7 +544,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
             edit(change.edit->from, change.edit->length, change.edit->bytes, typing ? EditKind::Typing : EditKind::Other);
         }
         if (change.selection) {
-            const SurroundingText around = surroundingText(buffer_, codec_);
+            const DecodedSlice around = surroundingText(buffer_, codec_);
             buffer_.select(around.offsetOf(change.selection->first), around.offsetOf(change.selection->second));
         }
         if (change.preedit.text.isEmpty()) {

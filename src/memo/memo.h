@@ -11,13 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "memo/character_offsets.h"
+#include "charset/byte_codec.h"
 #include "memo/memo_interface.h"
-#include "memo/memo_view.h"
+#include "memo/model/character_offsets.h"
+#include "memo/render/memo_view.h"
 #include "text/code_page.h"
 #include "text/edit_history.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 class QDrag;
 class QInputMethodQueryEvent;
@@ -86,20 +86,9 @@ public:
         buffer_.requireRoomFor(bytes, use, held);
     }
 
-    void pasteFromClipboard();
     // Throws MemoCapacityError, the clipboard as it was, when there is no
     // memory for the selection's copy.
     void copyToClipboard() const;
-    // The bytes of the clipboard's text, as the box takes pasted text, its
-    // room checked for `use` as it arrives (clipboard_reading.h); empty when
-    // the clipboard holds no text. Throws CommandError when it holds text
-    // that cannot be read, MemoCapacityError when it would not fit.
-    std::string clipboardBytes(MemoryUse use = MemoryUse::Paste) const;
-    // The same of the part of the clipboard's HTML that was copied
-    // (clipboard_html.h): what a spreadsheet or a browser offers beside its
-    // tab-separated text. A clipboard without HTML fails, as one that cannot
-    // be read does.
-    std::string clipboardHtmlBytes() const;
 
     bool hideSelection() const { return hideSelection_; }
     void setHideSelection(bool hide);

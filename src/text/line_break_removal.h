@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/line_breaks.h"
 
@@ -26,13 +27,17 @@ inline void joinLines(std::string& text) {
 }
 
 // What the removal needs of a text: the core's TextBuffer and the window's
-// text box both offer it.
+// text box both offer it. Appending a line straight to the result spares a
+// copy of each line, so that no more than two copies of the text are held
+// at once: the old text and the result, then the result and the new text.
+// Taking the result whole keeps the text until the result is ready, so that
+// a join that fails changes nothing.
 template <class Buffer>
-concept LineBuffer = requires(Buffer& buffer, const Buffer& view, std::size_t i) {
+concept LineBuffer = requires(Buffer& buffer, const Buffer& view, std::size_t i, std::string& out) {
     { view.lineCount() } -> std::convertible_to<std::size_t>;
-    { view.lineAt(i) } -> std::convertible_to<std::string_view>;
-    buffer.clear();
-    buffer.appendLine(std::string());
+    { view.byteCount() } -> std::convertible_to<std::size_t>;
+    view.appendLineTo(i, out);
+    buffer.takeText(std::string());
 };
 
 // Joins every line of the buffer into one and leaves it followed by a single
@@ -44,23 +49,10 @@ template <LineBuffer Buffer>
 void removeLineBreaks(Buffer& buffer) {
     const std::size_t lines = buffer.lineCount();
     std::string joined;
-    if constexpr (requires { buffer.byteCount(); }) joined.reserve(buffer.byteCount() + 2);
-    // A buffer that can append a line straight to the result spares a copy
-    // of each line, so that no more than two copies of the text are held at
-    // once: the old text and the result, then the result and the new text.
-    for (std::size_t i = 0; i < lines; ++i) {
-        if constexpr (requires { buffer.appendLineTo(i, joined); }) buffer.appendLineTo(i, joined);
-        else joined.append(buffer.lineAt(i));
-    }
-    // A buffer that can take the result whole keeps its text until the
-    // result is ready, so that a join that fails changes nothing.
-    if constexpr (requires { buffer.takeText(std::move(joined)); }) {
-        joined.append(kLineBreak);
-        buffer.takeText(std::move(joined));
-    } else {
-        buffer.clear();
-        buffer.appendLine(std::move(joined));
-    }
+    joined.reserve(buffer.byteCount() + 2);
+    for (std::size_t i = 0; i < lines; ++i) buffer.appendLineTo(i, joined);
+    joined.append(kLineBreak);
+    buffer.takeText(std::move(joined));
 }
 
 }  // namespace nobr

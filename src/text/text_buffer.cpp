@@ -215,11 +215,6 @@ void TextBuffer::select(std::size_t anchor, std::size_t caret) {
     caret_ = std::min(caret, size_);
 }
 
-void TextBuffer::setSelection(Selection selection) {
-    const std::size_t start = std::min(selection.start, size_);
-    select(start, start + std::min(selection.length, size_ - start));
-}
-
 void TextBuffer::selectAll() { select(0, size_); }
 
 // ---- Changes

@@ -97,7 +97,6 @@ public:
     std::size_t byteCount() const { return size_; }
 
     void selectAll();
-    void setSelection(Selection selection);  // anchor at its start, caret at its end
     Selection selection() const;
     // Puts `text` in place of the selection as it stands, line breaks and
     // all (a NUL ends it, as the box holds none); the caret ends after it.

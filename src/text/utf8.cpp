@@ -44,4 +44,13 @@ std::size_t wellFormedUtf8Prefix(std::string_view bytes) {
     return i;
 }
 
+std::optional<Utf8Character> readUtf8Before(std::string_view bytes, std::size_t at) {
+    // Back over at most three continuation bytes to where a sequence may begin.
+    std::size_t start = at - 1;
+    while (start > 0 && at - start < 4 && (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80) --start;
+    const std::optional<Utf8Character> read = readUtf8(bytes, start);
+    if (!read || start + read->length != at) return std::nullopt;
+    return read;
+}
+
 }  // namespace nobr

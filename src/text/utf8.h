@@ -18,6 +18,11 @@ struct Utf8Character {
 // The text box, its codec and its drawing all read UTF-8 through here.
 std::optional<Utf8Character> readUtf8(std::string_view bytes, std::size_t at);
 
+// The well-formed sequence that ends at `at` (> 0), read as readUtf8 reads
+// it from its first byte, or nothing: what comes before a character when
+// stepping back.
+std::optional<Utf8Character> readUtf8Before(std::string_view bytes, std::size_t at);
+
 // How long the sequence at `at` is, or 1 when there is none (then the byte
 // is a unit of its own).
 inline std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at) {

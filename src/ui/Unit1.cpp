@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "command/busy_cursor.h"
+#include "command/command_failure.h"
+#include "memo/clipboard/clipboard_reading.h"
 #include "text/line_break_removal.h"
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
-#include "ui/busy_cursor.h"
-#include "ui/command_failure.h"
 #include "ui/file_io.h"
 
 namespace nobr {
@@ -60,22 +61,22 @@ TForm1::TForm1(const CodePage& page, QWidget* parent)
         Qt::QueuedConnection);
 }
 
-void TForm1::Button1Click(QObject* sender) {
+void TForm1::Button1Click(QObject*) {
     const std::string offered = OpenDialog1.fileName();
     if (!OpenDialog1.execute()) return;
     // The dialog keeps the chosen name once the file has loaded, not before.
     const std::string chosen = OpenDialog1.fileName();
     OpenDialog1.setFileName(offered);
-    load(chosen, sender);
+    load(chosen);
 }
 
 void TForm1::Memo1FileDrop(const std::string& path) { openFile(path); }
 
-void TForm1::openFile(const std::string& path) { load(fullFileName(path), ui.Memo1); }
+void TForm1::openFile(const std::string& path) { load(fullFileName(path)); }
 
 // The file, joined. Only a load that succeeded offers its name: after a
 // failure, saving must not offer to replace a file the box never held.
-void TForm1::load(const std::string& path, QObject*) {
+void TForm1::load(const std::string& path) {
     BusyCursor busy;
     const auto checkRoom = [this](std::size_t size) { ui.Memo1->requireRoomFor(size, MemoryUse::Load); };
     std::string text = readWholeFile(path, fileNames_, checkRoom);
@@ -111,12 +112,14 @@ void TForm1::Button3Click(QObject*) {
 
 void TForm1::Button4Click(QObject*) {
     BusyCursor busy;
-    paste(ui.Memo1->clipboardBytes());
+    // Text on the clipboard here breaks its lines with LF, CR LF or CR; each
+    // becomes a line break of the box, as when a file is read.
+    paste(readClipboardText(ui.Memo1->codec(), QClipboard::Clipboard, MemoryUse::Paste));
 }
 
 void TForm1::Memo1PasteHtml() {
     BusyCursor busy;
-    paste(ui.Memo1->clipboardHtmlBytes());
+    paste(readClipboardHtml(ui.Memo1->codec(), MemoryUse::Paste));
 }
 
 // Text from the clipboard, joined in place of the box's: the paste

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "charset/file_name.h"
 #include "text/code_page.h"
 #include "ui/file_dialog.h"
-#include "ui/file_name.h"
 #include "ui_Unit1.h"
 
 namespace nobr {
@@ -21,7 +21,7 @@ public:
     explicit TForm1(const CodePage& page, QWidget* parent = nullptr);
 
     // The commands. Each raises its failure and catches none: the window
-    // runs them through runCommand (ui/command_failure.h), which shows it.
+    // runs them through runCommand (command/command_failure.h), which shows it.
     void Button1Click(QObject* sender);  // load a file, then join it
     void Button2Click(QObject* sender);  // join all lines into one
     void Button3Click(QObject* sender);  // save the text to a file
@@ -39,7 +39,7 @@ public:
     TSaveDialog SaveDialog1;
 
 private:
-    void load(const std::string& path, QObject* sender);
+    void load(const std::string& path);
     void showJoined(std::string text);
     void paste(std::string text);
 

@@ -8,9 +8,9 @@
 
 #include <exception>
 
-#include "memo/accessibility_factory.h"
+#include "command/command_failure.h"
+#include "memo/accessibility/accessibility_factory.h"
 #include "text/memory_budget.h"
-#include "ui/command_failure.h"
 #include "ui/window_accessibility.h"
 
 // The icon is a resource of the library the window is built in, and a
@@ -63,9 +63,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 // The last backstop. Every command shows its own failure where it was
-// started (ui/command_failure.h), so nothing should get here; a failure that
-// does, from code that started a command some other way or from Qt's own, is
-// shown the same way instead of ending the program, and the window goes on.
+// started (command/command_failure.h), so nothing should get here; a failure
+// that does, from code that started a command some other way or from Qt's
+// own, is shown the same way instead of ending the program, and the window
+// goes on.
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);

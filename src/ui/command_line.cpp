@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/byte_codec.h"
+#include "charset/byte_codec.h"
 
 namespace nobr {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "charset/file_name.h"
 #include "text/code_page.h"
-#include "ui/file_name.h"
 
 class QWidget;
 

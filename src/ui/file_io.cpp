@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/command_error.h"
+#include "command/command_error.h"
 #include "ui/temporary_file.h"
 
 namespace nobr {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/file_name.h"
+#include "charset/file_name.h"
 
 namespace nobr {
 

@@ -13,14 +13,15 @@
 #include <string>
 #include <string_view>
 
+#include "charset/byte_codec.h"
 #include "text/code_page.h"
 #include "text/line_breaks.h"
-#include "ui/byte_codec.h"
 
 namespace {
 
 using nobr::ByteCodec;
 using nobr::CodePage;
+using nobr::DecodedSlice;
 
 void require(bool holds) {
     if (!holds) std::abort();
@@ -43,7 +44,7 @@ bool isStandIn(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDCFF; }
 // stand-ins for its bytes, or exactly what its bytes decode to on their
 // own, one code point (two where the charset holds a composed pair).
 void checkSlice(const ByteCodec& codec, const CodePage& page, std::string_view bytes) {
-    const ByteCodec::Slice slice = codec.decodeSlice(bytes);
+    const DecodedSlice slice = codec.decodeSlice(bytes);
     require(slice.text == codec.toText(bytes));
     const auto units = std::size_t(slice.text.size());
     require(slice.byteOffset.size() == units + 1);
@@ -117,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(used.toText(probe) == fresh.toText(probe));
     require(used.fromText(probeText) == fresh.fromText(probeText));
     require(used.fromUserText(probeText) == fresh.fromUserText(probeText));
-    const ByteCodec::Slice usedSlice = used.decodeSlice(probe), freshSlice = fresh.decodeSlice(probe);
+    const DecodedSlice usedSlice = used.decodeSlice(probe), freshSlice = fresh.decodeSlice(probe);
     require(usedSlice.text == freshSlice.text && usedSlice.byteOffset == freshSlice.byteOffset);
     return 0;
 }

@@ -35,20 +35,22 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/byte_codec.h"
+#include "memo/clipboard/clipboard_reading.h"
+#include "memo/input/word_scan.h"
 #include "memo/memo.h"
-#include "memo/word_scan.h"
 #include "text/characters.h"
 #include "text/code_page.h"
 #include "text/edit_history.h"
 #include "text/line_break_removal.h"
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 namespace {
 
 using nobr::ByteCodec;
 using nobr::CodePage;
+using nobr::DecodedSlice;
 using nobr::EditHistory;
 using nobr::EditKind;
 using nobr::TextBuffer;
@@ -139,11 +141,8 @@ struct MirrorLines {
     Mirror& mirror;
 
     std::size_t lineCount() const { return mirror.text.lineCount(); }
-    std::string lineAt(std::size_t i) const { return mirror.text.lineAt(i); }
     void appendLineTo(std::size_t i, std::string& out) const { mirror.text.appendLineTo(i, out); }
     std::size_t byteCount() const { return mirror.text.byteCount(); }
-    void clear() { require(false, "the join cleared the text instead of putting its text in place"); }
-    void appendLine(std::string) { require(false, "the join appended a line instead of putting its text in place"); }
     void takeText(std::string joined) { mirror.history.takeText(mirror.text, std::move(joined)); }
 };
 
@@ -194,7 +193,7 @@ struct LineClusters {
     }
 
     std::size_t start, end;
-    ByteCodec::Slice decoded;
+    DecodedSlice decoded;
     std::vector<bool> boundary;  // one per unit and the end
 };
 
@@ -286,7 +285,7 @@ void compare(const TMemo& memo, const Mirror& mirror) {
 // edits is checked against one worked out afresh.
 void compareAbsolutePosition(TMemo& memo, const Mirror& mirror) {
     const TextBuffer& text = mirror.text;
-    const ByteCodec::Slice decoded = mirror.codec.decodeSlice(text.wholeText());
+    const DecodedSlice decoded = mirror.codec.decodeSlice(text.wholeText());
     const std::size_t caret = text.caret();
     qsizetype units = 0;
     for (qsizetype i = 0; i < decoded.text.size() && decoded.byteOffset[std::size_t(i)] < caret; ++i) {
@@ -533,7 +532,7 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         mirror.clipboard = mirror.codec.toText(text.selectedText());
         break;
     case Op::PasteCommand: {
-        memo.pasteFromClipboard();
+        memo.replaceSelection(nobr::readClipboardText(memo.codec(), QClipboard::Clipboard, nobr::MemoryUse::Paste));
         mirror.replaceSelection(mirror.codec.fromUserText(mirror.clipboard), EditKind::Other);
         break;
     }

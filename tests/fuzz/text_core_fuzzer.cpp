@@ -69,11 +69,8 @@ struct HistoryLines {
     nobr::EditHistory& history;
 
     std::size_t lineCount() const { return buffer.lineCount(); }
-    std::string lineAt(std::size_t i) const { return buffer.lineAt(i); }
     void appendLineTo(std::size_t i, std::string& out) const { buffer.appendLineTo(i, out); }
     std::size_t byteCount() const { return buffer.byteCount(); }
-    void clear() { require(false); }
-    void appendLine(std::string) { require(false); }
     void takeText(std::string text) { history.takeText(buffer, std::move(text)); }
 };
 

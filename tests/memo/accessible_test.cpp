@@ -1,4 +1,4 @@
-#include "memo/accessible.h"
+#include "memo/accessibility/accessible.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "case_name.h"
-#include "memo/accessibility_factory.h"
+#include "memo/accessibility/accessibility_factory.h"
+#include "memo/accessibility/reader_pieces.h"
 #include "memo/memo.h"
-#include "memo/reader_pieces.h"
 #include "ui/ui_test_support.h"
 
 namespace nobr {

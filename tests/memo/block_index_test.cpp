@@ -1,4 +1,4 @@
-#include "memo/block_index.h"
+#include "memo/model/block_index.h"
 
 #include <gtest/gtest.h>
 

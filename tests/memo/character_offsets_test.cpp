@@ -1,12 +1,13 @@
-#include "memo/character_offsets.h"
+#include "memo/model/character_offsets.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "case_name.h"
+#include "charset/byte_codec.h"
+#include "memo/model/decoded_range.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 #include "ui/ui_test_support.h"
 
 namespace nobr {
@@ -57,6 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
         OffsetsCase{"Big5BackslashSecondByte", kBig5, "\xA5\x5C\\", q(u"\u529F\\")},
         OffsetsCase{"Big5LeadByteBeforeCrLf", kBig5, "\xA4\r\nx", q(u"\xDCA4\nx")}),
     caseName<OffsetsCase>);
+
+// Each CR LF one "\n" at the CR's offset; a CR before another CR, and a lone
+// LF, stay what they are.
+TEST(ScreenReaderText, CountsEachCrLfAsOneUnit) {
+    const ByteCodec codec;
+    DecodedSlice slice = codec.decodeSlice("a\r\nb\r\r\n\n", 40);
+    makeScreenReaderText(slice);
+    EXPECT_EQ(slice.text, QStringLiteral("a\nb\r\n\n"));
+    EXPECT_EQ(slice.byteOffset, (std::vector<std::uint32_t>{0, 1, 3, 4, 5, 7, 8}));
+    EXPECT_EQ(slice.offsetOf(2), 43u);
+
+    QString text = codec.toText("a\r\nb\r\r\n\n");
+    makeScreenReaderText(text);
+    EXPECT_EQ(text, slice.text);
+}
 
 }  // namespace
 }  // namespace nobr

@@ -1,4 +1,4 @@
-#include "memo/clipboard_html.h"
+#include "memo/clipboard/clipboard_html.h"
 
 #include <gtest/gtest.h>
 

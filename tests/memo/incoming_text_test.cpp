@@ -1,4 +1,4 @@
-#include "memo/incoming_text.h"
+#include "memo/clipboard/incoming_text.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "case_name.h"
-#include "memo/char_advances.h"
-#include "memo/character_offsets.h"
-#include "memo/line_geometry.h"
+#include "charset/byte_codec.h"
+#include "memo/model/char_advances.h"
+#include "memo/model/character_offsets.h"
+#include "memo/model/line_geometry.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "memo/char_advances.h"
-#include "memo/line_geometry.h"
+#include "charset/byte_codec.h"
+#include "memo/model/char_advances.h"
+#include "memo/model/line_geometry.h"
 #include "text/text_buffer.h"
-#include "ui/byte_codec.h"
 
 namespace nobr {
 namespace {

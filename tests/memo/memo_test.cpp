@@ -12,11 +12,11 @@
 #include <random>
 #include <string>
 
-#include "memo/primary_selection.h"
+#include "command/busy_cursor.h"
+#include "memo/clipboard/primary_selection.h"
 #include "text/line_break_removal.h"
 #include "text/memo_capacity_error.h"
 #include "text/text_buffer.h"
-#include "ui/busy_cursor.h"
 #include "ui/ui_test_support.h"
 
 namespace nobr {

@@ -42,8 +42,8 @@
 #include <vector>
 
 #include "case_name.h"
+#include "charset/byte_codec.h"
 #include "memo/memo.h"
-#include "ui/byte_codec.h"
 #include "ui/ui_test_support.h"
 
 namespace nobr {

@@ -4,7 +4,10 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
+
+#include "text/utf8.h"
 
 namespace nobr {
 namespace {
@@ -105,6 +108,25 @@ TEST(CodePage, SystemCodePageFollowsTheLocale) {
     EXPECT_TRUE(systemCodePage().isUtf8());
     unsetenv("LC_ALL");
     std::setlocale(LC_CTYPE, "C");
+}
+
+// Stepping back: the character that ends at a place, read from its first
+// byte, or nothing inside a character or after a stray continuation byte.
+TEST(Utf8, ReadsTheCharacterBeforeAPlace) {
+    const std::string_view bytes = "a\xE4\xB8\xAD\xF0\x9F\x98\x80\x80" "b";  // a中😀, a stray byte, b
+    const struct {
+        std::size_t at;
+        std::optional<char32_t> codePoint;
+        std::size_t length;
+    } cases[] = {{1, U'a', 1}, {2, std::nullopt, 0}, {4, U'\u4E2D', 3}, {6, std::nullopt, 0},
+                 {8, U'\U0001F600', 4}, {9, std::nullopt, 0}, {10, U'b', 1}};
+    for (const auto& c : cases) {
+        const std::optional<Utf8Character> read = readUtf8Before(bytes, c.at);
+        ASSERT_EQ(read.has_value(), c.codePoint.has_value()) << "before byte " << c.at;
+        if (!read) continue;
+        EXPECT_EQ(read->codePoint, *c.codePoint) << "before byte " << c.at;
+        EXPECT_EQ(read->length, c.length) << "before byte " << c.at;
+    }
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST_P(Differential, AgreesWithAPlainStringUnderRandomEdits) {
         }
         case 5: {
             const std::size_t a = anyOffset(), c = anyOffset();
-            buffer_.setSelection({a, c});
+            buffer_.select(a, a + c);
             const std::size_t start = std::min(a, model_.text.size());
             model_.select(start, start + std::min(c, model_.text.size() - start));
             const std::string bytes = randomBytes(3);

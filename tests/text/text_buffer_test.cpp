@@ -209,7 +209,7 @@ class ReplaceSelection : public testing::TestWithParam<ReplaceSelectionCase> {};
 TEST_P(ReplaceSelection, InsertsTheBytesAsTheyAreAndPutsTheCaretAfterThem) {
     const auto& c = GetParam();
     TextBuffer buffer = bufferHolding(c.before);
-    buffer.setSelection(c.selection);
+    buffer.select(c.selection.start, c.selection.start + c.selection.length);
     buffer.replaceSelection(c.inserted);
     EXPECT_EQ(buffer.wholeText(), c.after);
     EXPECT_EQ(buffer.selection(), (TextBuffer::Selection{c.caret, 0}));
@@ -252,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"Backward", [](TextBuffer& b) { b.select(5, 2); }, 5, 2, {2, 3}},
         SelectCase{"CaretOnly", [](TextBuffer& b) { b.select(4, 4); }, 4, 4, {4, 0}},
         SelectCase{"HeldToTheText", [](TextBuffer& b) { b.select(9, 1); }, 6, 1, {1, 5}},
-        SelectCase{"SetSelectionAnchorsAtItsStart", [](TextBuffer& b) { b.setSelection({1, 3}); }, 1, 4, {1, 3}},
-        SelectCase{"SetSelectionHeldToTheText", [](TextBuffer& b) { b.setSelection({4, 9}); }, 4, 6, {4, 2}},
+        SelectCase{"StartAndLengthAnchorsAtItsStart", [](TextBuffer& b) { b.select(1, 1 + 3); }, 1, 4, {1, 3}},
+        SelectCase{"StartAndLengthHeldToTheText", [](TextBuffer& b) { b.select(4, 4 + 9); }, 4, 6, {4, 2}},
         SelectCase{"SelectAll", [](TextBuffer& b) { b.selectAll(); }, 0, 6, {0, 6}}),
     caseName<SelectCase>);
 

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "case_name.h"
+#include "charset/file_name.h"
 #include "fixed_memory.h"
 #include "text/memo_capacity_error.h"
 #include "ui/file_io.h"
-#include "ui/file_name.h"
 #include "ui/form_fixture.h"
 #include "ui/ui_test_support.h"
 

@@ -10,8 +10,8 @@
 #include "fixed_memory.h"
 #include "text/memory_budget.h"
 
-#include "ui/command_error.h"
-#include "ui/failure_display.h"
+#include "command/command_error.h"
+#include "command/failure_display.h"
 #include "ui/form_fixture.h"
 #include "ui/ui_test_support.h"
 

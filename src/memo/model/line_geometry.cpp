@@ -1,0 +1,139 @@
+#include "memo/model/line_geometry.h"
+
+#include <algorithm>
+
+#include "memo/model/char_advances.h"
+#include "text/text_buffer.h"
+
+namespace nobr {
+
+LineGeometry::LineGeometry(const TextBuffer& text, CharAdvances& advances) : text_(text), advances_(advances) {}
+
+LineGeometry::Piece LineGeometry::pieceAt(std::size_t piece) const {
+    return {text_.pieceStart(piece), text_.pieceEnd(piece)};
+}
+
+std::string_view LineGeometry::read(std::size_t from, std::size_t to) {
+    window_.clear();
+    if (to > from) text_.appendBytes(from, to - from, window_);
+    return window_;
+}
+
+const LineGeometry::Table* LineGeometry::tableFor(Piece piece) {
+    const std::size_t length = piece.end - piece.start;
+    if (length < kLongLine) return nullptr;
+    auto it = tables_.find(piece.start);
+    if (it != tables_.end() && it->second.size() == length) return &it->second;
+    return &(tables_[piece.start] = measure(piece, {}));
+}
+
+LineGeometry::Table LineGeometry::measure(Piece piece, const Table::Reuse& reuse) {
+    Table table;
+    table.remeasure(piece.end - piece.start, reuse, kSegment, [&](std::size_t from, std::size_t wanted) {
+        // With the character before, which a joining letter's width depends on.
+        const std::size_t context = std::min(from, CodePage::kLongestCharacter);
+        const std::size_t at = piece.start + from;
+        const std::string_view bytes =
+            read(at - context, std::min(piece.start + wanted + CodePage::kLongestCharacter, piece.end));
+        const CharAdvances::Sum sum = advances_.sum(bytes, context, context + wanted - from);
+        return Table::Measured{from + sum.end - context, sum.width};
+    });
+    return table;
+}
+
+void LineGeometry::textChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
+    const std::ptrdiff_t shift = std::ptrdiff_t(inserted) - std::ptrdiff_t(removed);
+    // A change can make or break a CR LF pair with the byte on either side.
+    const std::size_t oldLow = from > 0 ? from - 1 : 0, oldHigh = from + removed + 1;
+    std::map<std::size_t, Table> kept, touched;
+    for (auto& [start, table] : tables_) {
+        if (start + table.size() < oldLow) kept.emplace_hint(kept.end(), start, std::move(table));
+        else if (start > oldHigh) kept.emplace_hint(kept.end(), std::size_t(std::ptrdiff_t(start) + shift), std::move(table));
+        else touched.emplace(start, std::move(table));
+    }
+    tables_ = std::move(kept);
+
+    const std::size_t size = text_.byteCount();
+    const std::size_t newLow = from > 0 ? from - 1 : 0, newHigh = std::min(size, from + inserted + 1);
+    const std::size_t last = text_.pieceOf(newHigh);
+    for (std::size_t p = text_.pieceOf(newLow); p <= last; ++p) {
+        const Piece piece = pieceAt(p);
+        if (piece.end - piece.start < kLongLine) continue;
+        // A line may be joined or cut by the change: what the table of the
+        // line that started here tells holds up to the change, what the
+        // table of the line that ended here tells holds after it. The
+        // characters either side of the change may join it differently.
+        Table::Reuse reuse;
+        if (auto head = touched.find(piece.start); head != touched.end() && piece.start <= from) {
+            reuse.head = &head->second;
+            reuse.keepUpTo = std::max(piece.start, from - std::min(from, CodePage::kLongestCharacter)) - piece.start;
+        }
+        for (const auto& [start, table] : touched) {
+            const std::size_t end = start + table.size();
+            if (end >= from + removed && std::ptrdiff_t(end) + shift == std::ptrdiff_t(piece.end)) {
+                reuse.tail = &table;
+                reuse.tailShift = std::ptrdiff_t(start) + shift - std::ptrdiff_t(piece.start);
+                reuse.reuseFrom =
+                    std::max(piece.start, from + inserted + CodePage::kLongestCharacter) - piece.start;
+            }
+        }
+        tables_[piece.start] = measure(piece, reuse);
+    }
+}
+
+LineGeometry::Boundary LineGeometry::walk(std::size_t from, std::size_t to, double x, double limit, bool nearest) {
+    // With a character either side, which joining letters' widths depend on.
+    const std::size_t lineStart = text_.pieceStart(text_.pieceOf(from));
+    const std::size_t context = std::min(from - lineStart, CodePage::kLongestCharacter);
+    const std::size_t lineEnd = text_.pieceEnd(text_.pieceOf(from));
+    const std::string_view bytes = read(from - context, std::min(lineEnd, std::max(to, from) + CodePage::kLongestCharacter));
+    const std::size_t end = to - from + context;
+    const CodePage& page = advances_.codePage();
+    std::size_t i = context;
+    while (i < end) {
+        const std::size_t length = page.characterLength(bytes, i);
+        const double advance = advances_.advanceAt(bytes, i, length);
+        if (nearest ? x + advance / 2 > limit : x + advance > limit) break;
+        x += advance;
+        i += length;
+    }
+    return {from + i - context, x};
+}
+
+LineGeometry::Boundary LineGeometry::locate(std::size_t piece, double x, bool nearest) {
+    const Piece at = pieceAt(piece);
+    if (x <= 0) return {at.start, 0};
+    const Table* table = tableFor(at);
+    if (!table) return walk(at.start, at.end, 0, x, nearest);
+    if (x >= table->total()) return {at.end, table->total()};
+    const std::size_t k = table->blockHoldingSum(x);
+    return walk(at.start + table->start(k), at.start + table->end(k), table->sumBefore(k), x, nearest);
+}
+
+LineGeometry::Boundary LineGeometry::boundaryAtOrBefore(std::size_t piece, double x) {
+    return locate(piece, x, false);
+}
+
+LineGeometry::Boundary LineGeometry::nearestBoundary(std::size_t piece, double x) { return locate(piece, x, true); }
+
+double LineGeometry::xOf(std::size_t offset) {
+    const Piece at = pieceAt(text_.pieceOf(offset));
+    offset = std::clamp(offset, at.start, at.end);
+    const Table* table = tableFor(at);
+    if (!table) return advances_.sum(read(at.start, at.end), 0, offset - at.start).width;
+    const std::size_t local = offset - at.start;
+    if (local >= table->size()) return table->total();
+    const std::size_t k = table->blockHolding(local);
+    const std::size_t from = at.start + table->start(k);
+    const std::size_t context = std::min(from - at.start, CodePage::kLongestCharacter);
+    const std::string_view bytes = read(from - context, std::min(at.end, at.start + table->end(k) + CodePage::kLongestCharacter));
+    return table->sumBefore(k) + advances_.sum(bytes, context, context + local - table->start(k)).width;
+}
+
+double LineGeometry::width(std::size_t piece) {
+    const Piece at = pieceAt(piece);
+    if (const Table* table = tableFor(at)) return table->total();
+    return advances_.sum(read(at.start, at.end), 0, at.end - at.start).width;
+}
+
+}  // namespace nobr
