@@ -22,8 +22,15 @@
 //   margin above the first line shown when scrolled, where Qt's box lets it
 //   scroll away, so once scrolled it shows a line fewer: a page from where
 //   the box itself scrolled (Ctrl+End) can start from another height.
-// - A step of undo that a command made of the whole text brings back the
-//   selection from before it; Qt's box has no such commands.
+// - The undo of a command's step (a paste by the window's button, a join,
+//   a load) brings back the caret and selection from before it, as its
+//   redo brings back those after; Qt's box has no such commands.
+// - A drag-selection held beyond the edge scrolls by the same steps at the
+//   same times as Qt's box (the race in drag_test.cpp); far out, where both
+//   step at every turn of the event loop, each goes as fast as its own turn
+//   is: this box lays out only what is shown, so sideways along a long line
+//   it goes faster, and it redraws the whole view at each step where Qt's
+//   box shifts it and draws one line, so downward it goes slower.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
