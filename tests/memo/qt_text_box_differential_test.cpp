@@ -551,14 +551,17 @@ TEST_F(QtTextBox, DeleteEndOfLineIsCtrlKOnX11) {
 }
 
 // Where the text starts, and where the caret is drawn, in each box: the same
-// room between frame and text, also when the text came before the box was
-// first shown, as a file named on the command line does.
+// room between frame and text, also when the box was set up before it was
+// first shown, as the window sets it up and a file named on the command
+// line comes in.
 TEST(QtTextBoxMargin, TheTextStartsWhereQtsDoes) {
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
     auto* memo = new TMemo;
     auto* plain = new QPlainTextEdit;
     plain->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // As the window sets up its box before showing it.
+    memo->setCodePage(CodePage::fromCharset("UTF-8"));
     memo->replaceWholeText("abc");
     plain->setPlainText(QStringLiteral("abc"));
     memo->setCaret(0, 0);
@@ -582,8 +585,9 @@ TEST(QtTextBoxMargin, TheTextStartsWhereQtsDoes) {
     EXPECT_EQ(memo->characterRect(0).left(), plainLeft(0));
 }
 
-// The mouse wheel, plain and with Shift, moves each box's view alike: down
-// by lines, with Shift by a page; on a single line, with Shift, across.
+// The mouse wheel, plain and with Shift or Ctrl, moves each box's view
+// alike: down by lines, with Shift or Ctrl by a page; on a single line down
+// not at all.
 struct WheelTurn {
     std::string name;
     int lines;                 // of the text
@@ -623,6 +627,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WheelTurn{"ShiftDownSeveralWideLines", 90, 400, {0, -120}, Qt::ShiftModifier, 2},
                     WheelTurn{"ShiftUpFromTheTop", 90, 400, {0, 120}, Qt::ShiftModifier, 1},
                     WheelTurn{"AcrossSeveralWideLines", 90, 400, {-120, 0}, Qt::NoModifier, 2},
+                    WheelTurn{"ShiftAcrossSeveralWideLines", 90, 400, {-120, 0}, Qt::ShiftModifier, 2},
+                    WheelTurn{"CtrlDownSeveralLines", 90, 20, {0, -120}, Qt::ControlModifier, 2},
                     WheelTurn{"ShiftDownOneWideLine", 1, 400, {0, -120}, Qt::ShiftModifier, 2},
                     WheelTurn{"DownOneWideLine", 1, 400, {0, -120}, Qt::NoModifier, 2}),
     caseName<WheelTurn>);
