@@ -764,8 +764,8 @@ void TMemo::wheelEvent(QWheelEvent* event) {
     const bool byPage = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     const WheelScroll scroll = wheelScroll(pageView(), view_.size.width(), event->angleDelta(), byPage,
                                            QApplication::wheelScrollLines(), kWheelStepAcross);
-    if (scroll.lines != 0)
-        scrollTo(std::size_t(std::max<std::ptrdiff_t>(0, std::ptrdiff_t(view_.topPiece) + scroll.lines)), view_.scrollX);
+    const std::ptrdiff_t top = std::ptrdiff_t(view_.topPiece) + scroll.lines;
+    if (scroll.lines != 0) scrollTo(std::size_t(std::max<std::ptrdiff_t>(0, top)), view_.scrollX);
     if (scroll.across != 0)
         scrollTo(view_.topPiece, std::min(roomAcross(), std::max(0.0, view_.scrollX + scroll.across)));
     event->accept();

@@ -318,7 +318,8 @@ bool isRightToLeft(const Mirror& mirror, std::size_t offset) {
 void undoOrRedo(Mirror& mirror, HistoryCaret::Way way) {
     HistoryCaret caret(way);
     do {
-        const auto change = way == HistoryCaret::Way::Undo ? mirror.history.undo(mirror.text) : mirror.history.redo(mirror.text);
+        const bool undo = way == HistoryCaret::Way::Undo;
+        const auto change = undo ? mirror.history.undo(mirror.text) : mirror.history.redo(mirror.text);
         if (!change) return;
         if (change->kind != EditKind::Command) {
             caret.heard(*change);
@@ -625,7 +626,8 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         const bool right = op == Op::Right || op == Op::ShiftRight;
         sendKey(&memo, right ? Qt::Key_Right : Qt::Key_Left, extend ? Qt::ShiftModifier : Qt::NoModifier);
         const bool forward = right != isRightToLeft(mirror, caret);
-        const std::size_t to = !extend && selected.length > 0 ? (forward ? selected.start + selected.length : selected.start)
+        const std::size_t edge = forward ? selected.start + selected.length : selected.start;
+        const std::size_t to = !extend && selected.length > 0 ? edge
                                : forward ? stepTaken(clusterAfter(mirror, caret), memo.buffer().caret())
                                          : stepTaken(clusterBefore(mirror, caret), memo.buffer().caret());
         text.select(extend ? text.anchor() : to, to);

@@ -423,9 +423,13 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ShiftClickAfterADoubleClickOverSpaceAndTags", "UTF-8", kCells, 0, 0,
             {{DoubleClick{28}}, {ShiftClick{30}}, {ShiftClick{2}}, {ShiftClick{40}}, {ShiftClick{36, -1}}}},
         Row{"ShiftClickAfterATripleClickGoesByLines", "UTF-8", u"ab cd\nef gh\nij kl", 0, 0,
-            {{TripleClick{7}}, {ShiftClick{14}, u"ab cd\n[ef gh\nij kl|]"}, {ShiftClick{1}, u"[|ab cd\nef gh\n]ij kl"}}},
+            {{TripleClick{7}},
+             {ShiftClick{14}, u"ab cd\n[ef gh\nij kl|]"},
+             {ShiftClick{1}, u"[|ab cd\nef gh\n]ij kl"}}},
         Row{"AClickEndsTheWordsOfADoubleClick", "UTF-8", kCells, 0, 0,
-            {{DoubleClick{16}}, {Click{2}}, {ShiftClick{33}, u"<t[able><tr><td>電話號碼</td><td>姓名 ab|]c</td></tr></table>"}}}),
+            {{DoubleClick{16}},
+             {Click{2}},
+             {ShiftClick{33}, u"<t[able><tr><td>電話號碼</td><td>姓名 ab|]c</td></tr></table>"}}}),
     caseName<Row>);
 
 // Where undo and redo leave the caret: after the text brought back, with
@@ -434,7 +438,9 @@ INSTANTIATE_TEST_SUITE_P(
     Undo, QtTextBoxSteps,
     testing::Values(
         Row{"UndoTypingOverADoubleClickedWord", "UTF-8", kCells, 0, 0,
-            {{DoubleClick{16}}, {Type{u"Q"}}, {Standard{QKeySequence::Undo}, u"<table><tr><td>電話號碼|</td><td>姓名 abc</td></tr></table>"},
+            {{DoubleClick{16}},
+             {Type{u"Q"}},
+             {Standard{QKeySequence::Undo}, u"<table><tr><td>電話號碼|</td><td>姓名 abc</td></tr></table>"},
              {Standard{QKeySequence::Redo}}, {Standard{QKeySequence::Undo}}}},
         Row{"UndoTypingOverABackwardSelection", "Big5", kCells, 19, 15,
             {{Type{u"Q"}}, {Standard{QKeySequence::Undo}}, {Standard{QKeySequence::Redo}}}},
@@ -445,7 +451,8 @@ INSTANTIATE_TEST_SUITE_P(
             {{Press{Qt::Key_Delete}}, {Standard{QKeySequence::Undo}}, {CtrlBackspace}, {Standard{QKeySequence::Undo}},
              {Standard{QKeySequence::Redo}}}},
         Row{"UndoBackspaceOverASelection", "UTF-8", kCells, 29, 15,
-            {{Press{Qt::Key_Backspace}}, {Standard{QKeySequence::Undo}, u"<table><tr><td>電話號碼</td><td>姓|名 abc</td></tr></table>"},
+            {{Press{Qt::Key_Backspace}},
+             {Standard{QKeySequence::Undo}, u"<table><tr><td>電話號碼</td><td>姓|名 abc</td></tr></table>"},
              {Standard{QKeySequence::Redo}}}},
         Row{"UndoACutSelection", "UTF-8", kCells, 31, 34,
             {{Standard{QKeySequence::Cut}}, {Standard{QKeySequence::Undo}}, {Standard{QKeySequence::Redo}},
@@ -530,8 +537,8 @@ std::vector<Row> standardKeyRows() {
         rows.push_back({std::string(name) + "AtALineEnd", "UTF-8", kLines, 16, 16, standardKeySteps({key})});
         // The same on lines that run right to left.
         rows.push_back({std::string(name) + "OnARightToLeftLine", "UTF-8", kRightToLeftLines, 23, 23, steps});
-        rows.push_back(
-            {std::string(name) + "FromASelectionRightToLeft", "UTF-8", kRightToLeftLines, 20, 27, standardKeySteps({key})});
+        rows.push_back({std::string(name) + "FromASelectionRightToLeft", "UTF-8", kRightToLeftLines, 20, 27,
+                        standardKeySteps({key})});
         rows.push_back(
             {std::string(name) + "AtARightToLeftLineEnd", "UTF-8", kRightToLeftLines, 16, 16, standardKeySteps({key})});
     }
@@ -608,7 +615,7 @@ TEST_P(QtTextBoxWheel, MovesTheViewAsQtsBoxDoes) {
     const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
     load({row.name, "UTF-8", units, 0, 0, {}});
     for (int turn = 0; turn < row.turns; ++turn) {
-        for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(memo), static_cast<QAbstractScrollArea*>(plain)}) {
+        for (QAbstractScrollArea* box : std::initializer_list<QAbstractScrollArea*>{memo, plain}) {
             const QPointF where(box->viewport()->rect().center());
             QWheelEvent event(where, box->viewport()->mapToGlobal(where), QPoint(), row.delta, Qt::NoButton,
                               row.modifiers, Qt::NoScrollPhase, false);
