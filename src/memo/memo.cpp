@@ -30,6 +30,7 @@
 #include "memo/input/page_moves.h"
 #include "memo/model/char_advances.h"
 #include "memo/model/character_offsets.h"
+#include "memo/model/history_caret.h"
 #include "memo/model/line_geometry.h"
 #include "memo/model/preedit.h"
 #include "memo/render/renderer.h"
@@ -198,18 +199,20 @@ QMetaObject::Connection TMemo::onCaretMoved(QObject* context, std::function<void
 }
 
 void TMemo::undo() {
+    HistoryCaret caret(HistoryCaret::Way::Undo);
     do {
         const auto change = history_.undo(buffer_);
         if (!change) return;
-        historyChanged(*change);
+        historyChanged(*change, caret);
     } while (history_.undoGoesOn());
 }
 
 void TMemo::redo() {
+    HistoryCaret caret(HistoryCaret::Way::Redo);
     do {
         const auto change = history_.redo(buffer_);
         if (!change) return;
-        historyChanged(*change);
+        historyChanged(*change, caret);
     } while (history_.redoGoesOn());
 }
 
@@ -307,13 +310,19 @@ void TMemo::commandEdit(std::size_t from, std::size_t length, std::string_view b
     const std::size_t before = buffer_.byteCount();
     from = std::min(from, before);
     length = std::min(length, before - from);
-    history_.apply(buffer_, from, length, bytes, EditKind::Other);
+    history_.apply(buffer_, from, length, bytes, EditKind::Command);
     commandChanged(from, length, buffer_.byteCount() + length - before);
 }
 
 // An undo or a redo that brings back a whole text, a command's or the one
-// a command replaced, is heard as the command's change was.
-void TMemo::historyChanged(const EditHistory::Change& change) {
+// a command replaced, is heard as the command's change was. A command's
+// step brings back its selection; the user's edits leave the caret where
+// Qt's boxes leave it.
+void TMemo::historyChanged(const EditHistory::Change& change, HistoryCaret& caret) {
+    if (change.kind != EditKind::Command) {
+        caret.heard(change);
+        buffer_.select(caret.caret(), caret.caret());
+    }
     if (change.from == 0 && change.inserted == buffer_.byteCount())
         commandChanged(change.from, change.removed, change.inserted);
     else
@@ -341,6 +350,8 @@ void TMemo::changed(std::size_t from, std::size_t removed, std::size_t inserted)
     geometry_->textChanged(from, removed, inserted);
     renderer_->textChanged(from, removed, inserted);
     goalX_.reset();
+    wordSelection_.reset();
+    lineSelection_.reset();
     emit textEdited(from, removed, inserted);
     caretChanged(Follow::Caret);
 }
@@ -368,6 +379,9 @@ void TMemo::followCaret() {
     // direction is ordered within what is drawn): looked at again once the
     // view has moved.
     const double margin = MemoRenderer::kMargin;
+    // Not laid out yet, the view has no width to bring the caret into: it
+    // stays at the line's start, margin and all.
+    if (view_.size.width() <= 0) return scrollTo(top, view_.scrollX);
     for (int look = 0; look < 2; ++look) {
         MemoView moved = view_;
         moved.topPiece = top;
@@ -464,7 +478,8 @@ void TMemo::runKey(const MemoKey& key, const QKeyEvent& event) {
     const std::size_t caret = buffer_.caret();
     const TextBuffer::Selection selected = buffer_.selection();
     const bool collapse = !key.extendSelection && selected.length > 0;
-    switch (key.command) {
+    const bool rightToLeft = renderer_->isRightToLeft(buffer_.pieceOf(caret));
+    switch (rightToLeft ? onRightToLeftLine(key.command) : key.command) {
     case MemoKeyCommand::None: return;
     // A move without Shift from a selection goes to the selection's edge.
     case MemoKeyCommand::NextCharacter:
@@ -610,6 +625,9 @@ void TMemo::mousePressEvent(QMouseEvent* event) {
         return;
     }
     selecting_ = true;
+    // With Shift after a double or a triple click, by words or by lines.
+    if ((event->modifiers() & Qt::ShiftModifier) && (wordSelection_ || lineSelection_))
+        return selectTo(event->position());
     wordSelection_.reset();
     lineSelection_.reset();
     moveCaret(at, event->modifiers() & Qt::ShiftModifier);
@@ -735,18 +753,13 @@ void TMemo::selectLineAt(std::size_t offset) {
 }
 
 void TMemo::wheelEvent(QWheelEvent* event) {
-    QPoint steps = event->angleDelta();
-    if (event->modifiers() & Qt::ShiftModifier) steps = QPoint(steps.y(), steps.x());
-    const double lines = QApplication::wheelScrollLines();
-    if (steps.y() != 0) {
-        const std::ptrdiff_t rows = std::ptrdiff_t(std::lround(-steps.y() / 120.0 * lines));
-        scrollTo(std::size_t(std::max<std::ptrdiff_t>(0, std::ptrdiff_t(view_.topPiece) + rows)), view_.scrollX);
-    }
-    if (steps.x() != 0) {
-        const double room = roomAcross();
-        const double across = -steps.x() / 120.0 * lines * kWheelStepAcross;
-        scrollTo(view_.topPiece, std::min(room, std::max(0.0, view_.scrollX + across)));
-    }
+    const bool byPage = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    const WheelScroll scroll = wheelScroll(pageView(), view_.size.width(), event->angleDelta(), byPage,
+                                           QApplication::wheelScrollLines(), kWheelStepAcross);
+    const std::ptrdiff_t top = std::ptrdiff_t(view_.topPiece) + scroll.lines;
+    if (scroll.lines != 0) scrollTo(std::size_t(std::max<std::ptrdiff_t>(0, top)), view_.scrollX);
+    if (scroll.across != 0)
+        scrollTo(view_.topPiece, std::min(roomAcross(), std::max(0.0, view_.scrollX + scroll.across)));
     event->accept();
 }
 

@@ -26,6 +26,7 @@ namespace nobr {
 
 class CharAdvances;
 class CharacterOffsets;
+class HistoryCaret;
 class LineGeometry;
 class MemoRenderer;
 struct MemoKey;
@@ -206,7 +207,7 @@ private:
     void changed(std::size_t from, std::size_t removed, std::size_t inserted);
     void commandEdit(std::size_t from, std::size_t length, std::string_view bytes);
     void commandChanged(std::size_t from, std::size_t removed, std::size_t inserted);
-    void historyChanged(const EditHistory::Change& change);
+    void historyChanged(const EditHistory::Change& change, HistoryCaret& caret);
     void caretChanged(Follow follow);
     void followCaret();
     void scrollTo(std::size_t topPiece, double scrollX);

@@ -96,7 +96,7 @@ void EditHistory::takeText(TextBuffer& text, std::string newText) {
         text.select(text.byteCount(), text.byteCount());
         return;
     }
-    Step step{EditKind::Other, 0, {}, {}, text.anchor(), text.caret()};
+    Step step{EditKind::Command, 0, {}, {}, text.anchor(), text.caret()};
     step.whole = true;
     done_.reserve(done_.size() + 1);
     step.other = text.takeText(std::move(newText));
@@ -171,10 +171,10 @@ std::optional<EditHistory::Change> EditHistory::undo(TextBuffer& text) {
     Step& step = done_.back();
     Change change;
     if (step.whole) {
-        change = {0, text.byteCount(), step.other.byteCount()};
+        change = {0, text.byteCount(), step.other.byteCount(), step.kind};
         exchange(text, step);
     } else {
-        change = {step.from, step.inserted.size(), step.removed.size()};
+        change = {step.from, step.inserted.size(), step.removed.size(), step.kind};
         text.replace(step.from, step.inserted.size(), step.removed, MemoryUse::Undo);
     }
     text.select(step.anchorBefore, step.caretBefore);
@@ -189,10 +189,10 @@ std::optional<EditHistory::Change> EditHistory::redo(TextBuffer& text) {
     Step& step = undone_.back();
     Change change;
     if (step.whole) {
-        change = {0, text.byteCount(), step.other.byteCount()};
+        change = {0, text.byteCount(), step.other.byteCount(), step.kind};
         exchange(text, step);
     } else {
-        change = {step.from, step.removed.size(), step.inserted.size()};
+        change = {step.from, step.removed.size(), step.inserted.size(), step.kind};
         text.replace(step.from, step.removed.size(), step.inserted, MemoryUse::Redo);
     }
     text.select(step.anchorAfter, step.caretAfter);

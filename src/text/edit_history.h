@@ -15,7 +15,8 @@ namespace nobr {
 enum class EditKind {
     Typing,    // characters typed at the caret: a word typed undoes at once
     Deleting,  // Backspace or Delete: a run of them undoes at once
-    Other,     // cut, paste, drop, an input method's text, a command: a step of its own
+    Other,     // cut, paste, drop, an input method's text: a step of its own
+    Command,   // a command's change: a step of its own, whose undo and redo bring back its selections
 };
 
 // The undo history of a text: the user's edits and the commands' changes,
@@ -64,6 +65,7 @@ public:
         std::size_t from = 0;
         std::size_t removed = 0;
         std::size_t inserted = 0;
+        EditKind kind = EditKind::Other;  // of the step it belongs to
     };
     // Each gives back the bytes, the anchor and the caret as they were;
     // nothing when there is no step to take. When the text cannot take the

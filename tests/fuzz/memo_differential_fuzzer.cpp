@@ -38,6 +38,8 @@
 #include "charset/byte_codec.h"
 #include "memo/clipboard/clipboard_reading.h"
 #include "memo/input/word_scan.h"
+#include "memo/model/history_caret.h"
+#include "memo/render/line_directions.h"
 #include "memo/memo.h"
 #include "text/characters.h"
 #include "text/code_page.h"
@@ -53,6 +55,7 @@ using nobr::CodePage;
 using nobr::DecodedSlice;
 using nobr::EditHistory;
 using nobr::EditKind;
+using nobr::HistoryCaret;
 using nobr::TextBuffer;
 using nobr::TMemo;
 
@@ -98,6 +101,8 @@ const char16_t* const kTyped[] = {
     u"a",      u"Z",      u"0",      u" ",      u"<",          u"\\",          u"~",
     u"\u00E9", u"\u4E2D", u"\u30BD", u"\uFF71", u"\uD55C",     u"\u0301",     u"\U0001F600",
     u"\U0001F1F9", u"\U0001F1FC", u"\u200D", u"\u200E", u"\uE000", u"\u00A0", u"\xDC41",
+    // Hebrew and Arabic, so that lines run right to left.
+    u"\u05E9", u"\u0645",
 };
 
 // The key code a keyboard sends with a typed character.
@@ -111,6 +116,9 @@ int keyFor(const QString& text) {
 struct LastDoubleClick {
     std::optional<QPoint> at;
     QElapsedTimer since;
+    // A double or triple click since the text last changed: Shift+click may
+    // then extend by words or lines, from the word or line clicked.
+    bool byUnits = false;
 };
 
 // The model the box is held to: the core's text and undo history, and what
@@ -297,6 +305,28 @@ void compareAbsolutePosition(TMemo& memo, const Mirror& mirror) {
     require(query.value(Qt::ImAbsolutePosition).toInt() == units, "caret's position in the whole text");
 }
 
+// Whether the line `offset` lies in runs right to left, read afresh.
+bool isRightToLeft(const Mirror& mirror, std::size_t offset) {
+    nobr::LineDirections directions(mirror.text, mirror.codec);
+    return directions.isRightToLeft(mirror.text.pieceOf(offset));
+}
+
+// Undo or redo one step, as the box takes it: the history gives back the
+// text, and the caret goes where Qt's boxes put it, except after a
+// command's step, whose selection comes back.
+void undoOrRedo(Mirror& mirror, HistoryCaret::Way way) {
+    HistoryCaret caret(way);
+    do {
+        const bool undo = way == HistoryCaret::Way::Undo;
+        const auto change = undo ? mirror.history.undo(mirror.text) : mirror.history.redo(mirror.text);
+        if (!change) return;
+        if (change->kind != EditKind::Command) {
+            caret.heard(*change);
+            mirror.text.select(caret.caret(), caret.caret());
+        }
+    } while (way == HistoryCaret::Way::Undo ? mirror.history.undoGoesOn() : mirror.history.redoGoesOn());
+}
+
 // A move the mirror does not work out itself (by lines, by words, by a
 // click): the box's caret must be a character's start, then the mirror
 // takes it.
@@ -352,11 +382,12 @@ std::size_t wordBefore(const Mirror& mirror, std::size_t caret) {
     return nobr::characterStart(text, line.offsetOf(std::size_t(unit)));
 }
 
-void moveByWord(TMemo& memo, Mirror& mirror, bool forward, bool extend) {
+void moveByWord(TMemo& memo, Mirror& mirror, bool right, bool extend) {
     const TextBuffer& text = mirror.text;
     const std::size_t caret = text.caret();
-    sendKey(&memo, forward ? Qt::Key_Right : Qt::Key_Left,
+    sendKey(&memo, right ? Qt::Key_Right : Qt::Key_Left,
             Qt::ControlModifier | (extend ? Qt::ShiftModifier : Qt::NoModifier));
+    const bool forward = right != isRightToLeft(mirror, caret);
     adoptMove(memo, mirror, extend);
     require(text.caret() == (forward ? wordAfter(mirror, caret) : wordBefore(mirror, caret)), "Ctrl+Right or Ctrl+Left");
 }
@@ -383,6 +414,7 @@ bool tripleClick(Mirror& mirror, QPoint at) {
                         (at - *last.at).manhattanLength() < QApplication::startDragDistance();
     if (!triple) return false;
     last.at.reset();
+    last.byUnits = true;
     TextBuffer& text = mirror.text;
     const std::size_t piece = text.pieceOf(text.caret());
     text.select(text.pieceStart(piece),
@@ -414,6 +446,7 @@ void doubleClickAtCaret(TMemo& memo, Mirror& mirror) {
     send(QEvent::MouseButtonRelease);
     mirror.doubleClick.at = at;
     mirror.doubleClick.since.start();
+    mirror.doubleClick.byUnits = true;
     const std::size_t piece = text.pieceOf(hit);
     if (text.pieceStart(piece) == text.pieceEnd(piece)) return text.select(hit, hit);
     const LineClusters line(mirror, hit);
@@ -494,7 +527,7 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         const std::string whole = text.wholeText();
         const bool afterBreak = whole.empty() || whole.ends_with(nobr::kLineBreak);
         line = afterBreak ? line + std::string(nobr::kLineBreak) : std::string(nobr::kLineBreak) + line;
-        mirror.edit(text.byteCount(), 0, line, EditKind::Other);
+        mirror.edit(text.byteCount(), 0, line, EditKind::Command);
         break;
     }
     case Op::Clear:
@@ -510,7 +543,7 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
     case Op::ReplaceSelection: {
         const std::string_view bytes = script.bytes(32);
         memo.replaceSelection(bytes);
-        mirror.replaceSelection(bytes, EditKind::Other);
+        mirror.replaceSelection(bytes, EditKind::Command);
         break;
     }
     case Op::RemoveLineBreaks: {
@@ -533,7 +566,7 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         break;
     case Op::PasteCommand: {
         memo.replaceSelection(nobr::readClipboardText(memo.codec(), QClipboard::Clipboard, nobr::MemoryUse::Paste));
-        mirror.replaceSelection(mirror.codec.fromUserText(mirror.clipboard), EditKind::Other);
+        mirror.replaceSelection(mirror.codec.fromUserText(mirror.clipboard), EditKind::Command);
         break;
     }
     case Op::SetClipboard: {
@@ -583,23 +616,19 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         mirror.replaceSelection(nobr::kLineBreak, EditKind::Typing);
         break;
     case Op::Left:
-    case Op::ShiftLeft: {
-        // Without Shift, from a selection to its start.
-        const bool extend = op == Op::ShiftLeft;
-        sendKey(&memo, Qt::Key_Left, extend ? Qt::ShiftModifier : Qt::NoModifier);
-        const std::size_t to = !extend && selected.length > 0
-                                   ? selected.start
-                                   : stepTaken(clusterBefore(mirror, caret), memo.buffer().caret());
-        text.select(extend ? text.anchor() : to, to);
-        break;
-    }
+    case Op::ShiftLeft:
     case Op::Right:
     case Op::ShiftRight: {
-        const bool extend = op == Op::ShiftRight;
-        sendKey(&memo, Qt::Key_Right, extend ? Qt::ShiftModifier : Qt::NoModifier);
-        const std::size_t to = !extend && selected.length > 0
-                                   ? selected.start + selected.length
-                                   : stepTaken(clusterAfter(mirror, caret), memo.buffer().caret());
+        // Without Shift, from a selection to its edge. On a line that runs
+        // right to left, Right goes back toward its start and Left on.
+        const bool extend = op == Op::ShiftLeft || op == Op::ShiftRight;
+        const bool right = op == Op::Right || op == Op::ShiftRight;
+        sendKey(&memo, right ? Qt::Key_Right : Qt::Key_Left, extend ? Qt::ShiftModifier : Qt::NoModifier);
+        const bool forward = right != isRightToLeft(mirror, caret);
+        const std::size_t edge = forward ? selected.start + selected.length : selected.start;
+        const std::size_t to = !extend && selected.length > 0 ? edge
+                               : forward ? stepTaken(clusterAfter(mirror, caret), memo.buffer().caret())
+                                         : stepTaken(clusterBefore(mirror, caret), memo.buffer().caret());
         text.select(extend ? text.anchor() : to, to);
         break;
     }
@@ -625,11 +654,11 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
     }
     case Op::Undo:
         sendStandardKey(&memo, QKeySequence::Undo);
-        mirror.history.undo(text);
+        undoOrRedo(mirror, HistoryCaret::Way::Undo);
         break;
     case Op::Redo:
         sendStandardKey(&memo, QKeySequence::Redo);
-        mirror.history.redo(text);
+        undoOrRedo(mirror, HistoryCaret::Way::Redo);
         break;
     case Op::Cut:
         sendStandardKey(&memo, QKeySequence::Cut);
@@ -672,7 +701,19 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         const bool extend = x & 1;
         const QPoint at(x - 20, y % 100 - 10);
         click(memo, at, extend ? Qt::ShiftModifier : Qt::NoModifier);
-        if (!tripleClick(mirror, at)) adoptMove(memo, mirror, extend);
+        if (tripleClick(mirror, at)) break;
+        // After a double or triple click, Shift+click extends by words or
+        // lines from the one clicked, which may move the anchor to its
+        // other end; the mirror does not work that out.
+        if (extend && mirror.doubleClick.byUnits) {
+            const TextBuffer& box = memo.buffer();
+            require(nobr::characterStart(text, box.caret()) == box.caret() &&
+                        nobr::characterStart(text, box.anchor()) == box.anchor(),
+                    "a Shift+click by words or lines ends inside a character");
+            text.select(box.anchor(), box.caret());
+            break;
+        }
+        adoptMove(memo, mirror, extend);
         break;
     }
     case Op::Draw: {
@@ -734,13 +775,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     memo.clear();
     QGuiApplication::clipboard()->clear();
     Mirror mirror(page.codec, page.page, chunkSize, page.doubleClick);
+    mirror.doubleClick.byUnits = false;
     compare(memo, mirror);
     // NOBR_MEMO_FUZZ_TRACE=1 prints each operation, to read what a found
     // input does.
     static const bool trace = qEnvironmentVariableIsSet("NOBR_MEMO_FUZZ_TRACE");
     while (!script.done()) {
         const auto op = static_cast<Op>(script.byte() % static_cast<std::uint8_t>(Op::Count));
+        const std::uint64_t revision = mirror.text.revision();
         run(op, script, memo, mirror);
+        if (mirror.text.revision() != revision) mirror.doubleClick.byUnits = false;
         if (trace)
             std::fprintf(stderr, "op %d -> %s | anchor %zu caret %zu\n", int(op),
                          QByteArray::fromStdString(memo.wholeText()).toHex(' ').constData(), memo.buffer().anchor(),

@@ -7,8 +7,11 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "memo/memo.h"
 #include "text/code_page.h"
@@ -70,20 +73,22 @@ protected:
 };
 
 // Where a dragged selection lands, as Qt's text boxes move and copy it; each
-// drop undoes in one step, selection and all.
+// drop undoes in one step, which leaves the caret where Qt's boxes leave it:
+// where the text was dropped, and after a redo after the text dropped.
 TEST_F(MemoDrag, ADraggedSelectionMovesOrCopiesAndUndoesInOneStep) {
     struct Case {
         const char* name;
         std::size_t dropOffset;
         Qt::KeyboardModifiers modifiers;
         const char* after;
+        std::size_t caretAfterRedo;
     };
     const Case cases[] = {
-        {"moved forward", 11, Qt::NoModifier, "abc ghiDEF "},
-        {"moved back", 0, Qt::NoModifier, "DEF abc ghi"},
-        {"moved onto the next line", 14, Qt::NoModifier, "abc ghi\r\njDEF kl"},
-        {"copied with Ctrl", 11, Qt::ControlModifier, "abc DEF ghiDEF "},
-        {"copied onto itself", 6, Qt::ControlModifier, "abc DEDEF F ghi"},
+        {"moved forward", 11, Qt::NoModifier, "abc ghiDEF ", 11},
+        {"moved back", 0, Qt::NoModifier, "DEF abc ghi", 4},
+        {"moved onto the next line", 14, Qt::NoModifier, "abc ghi\r\njDEF kl", 14},
+        {"copied with Ctrl", 11, Qt::ControlModifier, "abc DEF ghiDEF ", 15},
+        {"copied onto itself", 6, Qt::ControlModifier, "abc DEDEF F ghi", 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,11 +101,13 @@ TEST_F(MemoDrag, ADraggedSelectionMovesOrCopiesAndUndoesInOneStep) {
         EXPECT_EQ(memo.wholeText(), std::string(c.after) + (c.dropOffset < 12 ? "\r\njkl" : ""));
         memo.undo();
         EXPECT_EQ(memo.wholeText(), original);
-        EXPECT_EQ(memo.buffer().anchor(), 4u);
-        EXPECT_EQ(memo.buffer().caret(), 8u);
+        EXPECT_EQ(memo.buffer().anchor(), c.dropOffset);
+        EXPECT_EQ(memo.buffer().caret(), c.dropOffset);
         EXPECT_FALSE(memo.canUndo());
         memo.redo();
         EXPECT_EQ(memo.wholeText(), std::string(c.after) + (c.dropOffset < 12 ? "\r\njkl" : ""));
+        EXPECT_EQ(memo.buffer().anchor(), c.caretAfterRedo);
+        EXPECT_EQ(memo.buffer().caret(), c.caretAfterRedo);
     }
 }
 
@@ -215,6 +222,87 @@ TEST(MemoAutoScroll, GrowsWithTheDistanceAsQtsBoxDoes) {
         if (i > 0) {
             EXPECT_GT(steps[i].first, steps[i - 1].first);
         }
+    }
+}
+
+// Where a drag-selection held still beyond an edge for a second has taken
+// the caret, in each box: both side by side under the same load, the mouse
+// the same distance out from each, pressed at the text's start.
+class AutoScrollRace {
+public:
+    AutoScrollRace(const std::string& text, QSize size) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(13);
+        memo.replaceWholeText(text);
+        plain.setPlainText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        plain.setLineWrapMode(QPlainTextEdit::NoWrap);
+        for (QAbstractScrollArea* box : boxes()) {
+            box->setFont(font);
+            box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            box->setGeometry(QRect(QPoint(100, 100), size));
+            box->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        }
+    }
+
+    // The caret's (line, column) in each box after `outside` (viewport
+    // coordinates) was held for a second.
+    std::pair<QPoint, QPoint> hold(QPoint outside) {
+        memo.setCaret(0, 0);
+        plain.moveCursor(QTextCursor::Start);
+        plain.verticalScrollBar()->setValue(0);
+        plain.horizontalScrollBar()->setValue(0);
+        const QPoint start(6, 6);
+        for (QAbstractScrollArea* box : boxes()) {
+            QTest::mousePress(box->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+            QCursor::setPos(box->viewport()->mapToGlobal(outside));
+            QMouseEvent move(QEvent::MouseMove, outside, box->viewport()->mapToGlobal(outside), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box->viewport(), &move);
+        }
+        QTest::qWait(1000);
+        const std::size_t caret = memo.buffer().caret();
+        const std::size_t line = memo.buffer().pieceOf(caret);
+        const QPoint mine(int(caret - memo.buffer().pieceStart(line)), int(line));
+        const QTextCursor cursor = plain.textCursor();
+        const QPoint qts(cursor.positionInBlock(), cursor.blockNumber());
+        for (QAbstractScrollArea* box : boxes())
+            QTest::mouseRelease(box->viewport(), Qt::LeftButton, Qt::NoModifier, outside);
+        return {mine, qts};
+    }
+
+    std::vector<QAbstractScrollArea*> boxes() { return {&memo, &plain}; }
+
+    TMemo memo;
+    QPlainTextEdit plain;
+};
+
+// Held right of a long line, the view scrolls across as fast as Qt's does
+// at each distance, near and far.
+TEST(MemoAutoScroll, AcrossAsFastAsQtsBoxAtEveryDistance) {
+    std::string line;
+    for (int i = 0; line.size() < 7700; ++i) line += "<td>cell " + std::to_string(i) + "</td>";
+    AutoScrollRace race(line, QSize(300, 150));
+    for (const int beyond : {5, 30, 60, 100, 200}) {
+        const auto [mine, qts] = race.hold(QPoint(race.memo.viewport()->width() + beyond, 10));
+        std::printf("%3d px right of the edge: column %5d here, %5d in Qt's box\n", beyond, mine.x(), qts.x());
+        EXPECT_GE(mine.x(), qts.x() * 0.7) << beyond;
+        EXPECT_LE(mine.x(), qts.x() * 1.4 + 10) << beyond;
+    }
+}
+
+// Held below a long text, the view scrolls down as fast as Qt's does at
+// each distance, near and far.
+TEST(MemoAutoScroll, DownAsFastAsQtsBoxAtEveryDistance) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "<td>row " + std::to_string(i) + "</td>\r\n";
+    AutoScrollRace race(text, QSize(300, 150));
+    for (const int beyond : {14, 64, 204}) {
+        const auto [mine, qts] = race.hold(QPoint(10, race.memo.viewport()->height() + beyond));
+        std::printf("%3d px below the edge: line %5d here, %5d in Qt's box\n", beyond, mine.y(), qts.y());
+        EXPECT_GE(mine.y(), qts.y() * 0.7) << beyond;
+        EXPECT_LE(mine.y(), qts.y() * 1.4 + 3) << beyond;
     }
 }
 

@@ -189,8 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {typed("ab cd"), key(Qt::Key_Z, Ctrl), key(Qt::Key_Z, Ctrl), key(Qt::Key_Z, Ctrl | Shift),
                  key(Qt::Key_Y, Ctrl)},
                 "ab cd", 5, 5},
-        KeyCase{"UndoOfBackspacesRestoresTheSelection", "UTF-8", "abcd", 1, 3,
-                {key(Qt::Key_Backspace), key(Qt::Key_Z, Ctrl)}, "abcd", 1, 3},
+        // As in Qt's text boxes: the text comes back, the caret after it.
+        KeyCase{"UndoOfBackspacesPutsTheCaretAfterTheSelectionsText", "UTF-8", "abcd", 1, 3,
+                {key(Qt::Key_Backspace), key(Qt::Key_Z, Ctrl)}, "abcd", 3, 3},
         KeyCase{"CtrlASelectsEverything", "UTF-8", "ab\r\ncd", 1, 1, {key(Qt::Key_A, Ctrl)}, "ab\r\ncd", 0, 6}),
     caseName<KeyCase>);
 

@@ -138,7 +138,9 @@ TEST_F(MemoMouse, TheViewFollowsTheCaretToTheEndOfAMegabyteLine) {
     EXPECT_EQ(memo.buffer().caret(), line.size() - 5);
 }
 
-TEST_F(MemoMouse, TheWheelScrollsDownAndWithShiftAcross) {
+// As Qt's text boxes: down by lines, with Shift by a page, across when
+// turned across.
+TEST_F(MemoMouse, TheWheelScrollsDownWithShiftByAPageAndAcross) {
     std::string text;
     for (int i = 0; i < 50; ++i) text += std::string(400, 'x') + "\r\n";
     memo.replaceWholeText(text);
@@ -150,7 +152,13 @@ TEST_F(MemoMouse, TheWheelScrollsDownAndWithShiftAcross) {
     };
     wheel(QPoint(0, -120), Qt::NoModifier);
     EXPECT_EQ(memo.view().topPiece, std::size_t(QApplication::wheelScrollLines()));
+    const std::size_t lines = memo.view().topPiece;
     wheel(QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_GT(memo.view().topPiece, 2 * lines);
+    EXPECT_EQ(memo.view().scrollX, 0);
+    wheel(QPoint(0, 120), Qt::ShiftModifier);
+    EXPECT_EQ(memo.view().topPiece, lines);
+    wheel(QPoint(-120, 0), Qt::NoModifier);
     EXPECT_GT(memo.view().scrollX, 0);
     wheel(QPoint(0, 240), Qt::NoModifier);
     EXPECT_EQ(memo.view().topPiece, 0u);

@@ -22,18 +22,28 @@
 //   margin above the first line shown when scrolled, where Qt's box lets it
 //   scroll away, so once scrolled it shows a line fewer: a page from where
 //   the box itself scrolled (Ctrl+End) can start from another height.
-// - Right-to-left runs are drawn and hit-tested by the renderer; this table
-//   holds logical keys and clicks on left-to-right lines only.
+// - The undo of a command's step (a paste by the window's button, a join,
+//   a load) brings back the caret and selection from before it, as its
+//   redo brings back those after; Qt's box has no such commands.
+// - A drag-selection held beyond the edge scrolls by the same steps at the
+//   same times as Qt's box (the race in drag_test.cpp); far out, where both
+//   step at every turn of the event loop, each goes as fast as its own turn
+//   is: this box lays out only what is shown, so sideways along a long line
+//   it goes faster, and it redraws the whole view at each step where Qt's
+//   box shifts it and draws one line, so downward it goes slower.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <string>
@@ -76,13 +86,18 @@ struct DoubleClick {
 struct TripleClick {
     int at;
 };
+// A click with Shift held, `dx` pixels right of where the place is drawn.
+struct ShiftClick {
+    int at;
+    int dx = 1;
+};
 // The left button held since the last click, the mouse moved to `at`
 // (`dx` pixels right of where that place is drawn).
 struct DragTo {
     int at;
     int dx = 1;
 };
-using Action = std::variant<Press, Standard, Type, Click, DoubleClick, TripleClick, DragTo>;
+using Action = std::variant<Press, Standard, Type, Click, DoubleClick, TripleClick, ShiftClick, DragTo>;
 
 struct Step {
     Action action;
@@ -132,6 +147,9 @@ protected:
     }
 
     void load(const Row& row) {
+        // Each row pastes what it copied itself, or this: text every code
+        // page here holds, whatever rows ran before.
+        QApplication::clipboard()->setText(QStringLiteral("<td>剪貼 clip</td>"));
         memo->setCodePage(CodePage::fromCharset(row.charset));
         const ByteCodec& codec = memo->codec();
         memo->replaceWholeText(codec.fromUserText(q(row.text)));
@@ -215,6 +233,8 @@ protected:
                     } else if constexpr (std::is_same_v<A, TripleClick>) {
                         QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, point(a.at));
                         QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, point(a.at));
+                    } else if constexpr (std::is_same_v<A, ShiftClick>) {
+                        QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, point(a.at, a.dx));
                     } else if constexpr (std::is_same_v<A, DragTo>) {
                         const QPoint to = point(a.at, a.dx);
                         QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
@@ -356,6 +376,97 @@ INSTANTIATE_TEST_SUITE_P(
             {{Type{u"王五"}, u"<td>王五|</td><td>電話號碼</td>"}, {Press{Qt::Key_Backspace}}, {ShiftCtrlLeft}}}),
     caseName<Row>);
 
+// Lines whose first letter is Hebrew or Arabic run right to left: there
+// Right goes toward the line's start on screen, as do Ctrl+Right and
+// Shift+Right, and a run of Latin inside is crossed the same way.
+constexpr const char16_t* kHebrew = u"שלום עולם abc";
+constexpr const char16_t* kArabic = u"مرحبا بالعالم 123 abc, سلام";
+constexpr const char16_t* kBothWays = u"abc def\nשלום עולם abc\nxyz";
+const Press Right{Qt::Key_Right}, Left{Qt::Key_Left};
+const Press ShiftRight{Qt::Key_Right, Shift}, ShiftLeft{Qt::Key_Left, Shift};
+
+INSTANTIATE_TEST_SUITE_P(
+    RightToLeft, QtTextBoxSteps,
+    testing::Values(
+        Row{"RightStaysAtTheStartOfAHebrewLine", "UTF-8", kHebrew, 0, 0,
+            {{Press{Qt::Key_Home}}, {Right, u"|שלום עולם abc"}, {Right}, {Right},
+             {Left, u"ש|לום עולם abc"}, {Left}, {Right, u"ש|לום עולם abc"}}},
+        Row{"LeftRunsThroughAHebrewLine", "UTF-8", kHebrew, 0, 0, std::vector<Step>(15, Step{Left})},
+        Row{"RightRunsBackThroughAHebrewLine", "UTF-8", kHebrew, kEnd, kEnd, std::vector<Step>(15, Step{Right})},
+        Row{"CtrlArrowsOnAnArabicLine", "UTF-8", kArabic, 0, 0,
+            {{CtrlLeft}, {CtrlLeft}, {CtrlLeft}, {CtrlLeft}, {CtrlLeft}, {CtrlLeft}, {CtrlLeft}, {CtrlRight},
+             {CtrlRight}, {CtrlRight}, {CtrlRight}, {CtrlRight}, {CtrlRight}, {CtrlRight}}},
+        Row{"ShiftArrowsSelectOnAHebrewLine", "UTF-8", kHebrew, 4, 4,
+            {{ShiftLeft}, {ShiftLeft}, {ShiftRight}, {ShiftRight}, {ShiftRight}, {ShiftCtrlLeft}, {ShiftCtrlLeft},
+             {ShiftCtrlRight}}},
+        Row{"ArrowsFromASelectionOnAnArabicLine", "UTF-8", kArabic, 2, 8, {{Right}, {ShiftLeft}, {ShiftLeft}, {Left}}},
+        Row{"ArrowsAcrossLinesOfBothDirections", "UTF-8", kBothWays, 7, 7,
+            {{Right}, {Right}, {Left}, {Left}, {Left}, {Press{Qt::Key_Down}}, {Press{Qt::Key_End}}, {Left},
+             {Right}, {Right}, {CtrlLeft}, {CtrlLeft}, {CtrlRight}}},
+        Row{"ArrowsOverAHebrewRunInALatinLine", "UTF-8", u"abc שלום עולם def", 0, 0,
+            std::vector<Step>(18, Step{Right})}),
+    caseName<Row>);
+
+// Shift+click after a double click extends the selection by words, the
+// word double-clicked kept whole; after a triple click by lines. A plain
+// click in between ends that.
+constexpr const char16_t* kCells = u"<table><tr><td>電話號碼</td><td>姓名 abc</td></tr></table>";
+
+INSTANTIATE_TEST_SUITE_P(
+    ShiftClicks, QtTextBoxSteps,
+    testing::Values(
+        Row{"ShiftClickAfterADoubleClickReachesTheWordsEnd", "UTF-8", kCells, 0, 0,
+            {{DoubleClick{16}, u"<table><tr><td>[電話號碼|]</td><td>姓名 abc</td></tr></table>"},
+             {ShiftClick{33}, u"<table><tr><td>[電話號碼</td><td>姓名 abc|]</td></tr></table>"}}},
+        Row{"ShiftClickBackKeepsTheDoubleClickedWord", "UTF-8", kCells, 0, 0,
+            {{DoubleClick{32}}, {ShiftClick{16}}, {ShiftClick{17}}, {ShiftClick{29}}}},
+        Row{"ShiftClickAfterADoubleClickOverSpaceAndTags", "UTF-8", kCells, 0, 0,
+            {{DoubleClick{28}}, {ShiftClick{30}}, {ShiftClick{2}}, {ShiftClick{40}}, {ShiftClick{36, -1}}}},
+        Row{"ShiftClickAfterATripleClickGoesByLines", "UTF-8", u"ab cd\nef gh\nij kl", 0, 0,
+            {{TripleClick{7}},
+             {ShiftClick{14}, u"ab cd\n[ef gh\nij kl|]"},
+             {ShiftClick{1}, u"[|ab cd\nef gh\n]ij kl"}}},
+        Row{"AClickEndsTheWordsOfADoubleClick", "UTF-8", kCells, 0, 0,
+            {{DoubleClick{16}},
+             {Click{2}},
+             {ShiftClick{33}, u"<t[able><tr><td>電話號碼</td><td>姓名 ab|]c</td></tr></table>"}}}),
+    caseName<Row>);
+
+// Where undo and redo leave the caret: after the text brought back, with
+// nothing selected.
+INSTANTIATE_TEST_SUITE_P(
+    Undo, QtTextBoxSteps,
+    testing::Values(
+        Row{"UndoTypingOverADoubleClickedWord", "UTF-8", kCells, 0, 0,
+            {{DoubleClick{16}},
+             {Type{u"Q"}},
+             {Standard{QKeySequence::Undo}, u"<table><tr><td>電話號碼|</td><td>姓名 abc</td></tr></table>"},
+             {Standard{QKeySequence::Redo}}, {Standard{QKeySequence::Undo}}}},
+        Row{"UndoTypingOverABackwardSelection", "Big5", kCells, 19, 15,
+            {{Type{u"Q"}}, {Standard{QKeySequence::Undo}}, {Standard{QKeySequence::Redo}}}},
+        Row{"UndoCtrlKPutsTheCaretAfterTheText", "UTF-8", kCells, 20, 20,
+            {{Standard{QKeySequence::DeleteEndOfLine}}, {Standard{QKeySequence::Undo}}, {Standard{QKeySequence::Redo}},
+             {Standard{QKeySequence::Undo}}}},
+        Row{"UndoDeleteAndCtrlBackspace", "UTF-8", kCells, 30, 30,
+            {{Press{Qt::Key_Delete}}, {Standard{QKeySequence::Undo}}, {CtrlBackspace}, {Standard{QKeySequence::Undo}},
+             {Standard{QKeySequence::Redo}}}},
+        Row{"UndoBackspaceOverASelection", "UTF-8", kCells, 29, 15,
+            {{Press{Qt::Key_Backspace}},
+             {Standard{QKeySequence::Undo}, u"<table><tr><td>電話號碼</td><td>姓|名 abc</td></tr></table>"},
+             {Standard{QKeySequence::Redo}}}},
+        Row{"UndoACutSelection", "UTF-8", kCells, 31, 34,
+            {{Standard{QKeySequence::Cut}}, {Standard{QKeySequence::Undo}}, {Standard{QKeySequence::Redo}},
+             {Standard{QKeySequence::Undo}}}},
+        Row{"UndoAPasteOverASelection", "Big5", kCells, 28, 30,
+            {{Standard{QKeySequence::Copy}}, {ShiftCtrlRight}, {Standard{QKeySequence::Paste}},
+             {Standard{QKeySequence::Undo}}, {Standard{QKeySequence::Redo}}}},
+        Row{"UndoTypingOverEverything", "UTF-8", kCells, 0, 0,
+            {{Standard{QKeySequence::SelectAll}}, {Type{u"x"}}, {Standard{QKeySequence::Undo}},
+             {Standard{QKeySequence::Redo}}, {Standard{QKeySequence::Undo}}}},
+        Row{"UndoALineBreak", "UTF-8", u"ab cd", 2, 2,
+            {{Press{Qt::Key_Return}}, {Standard{QKeySequence::Undo}, u"ab| cd"}, {Standard{QKeySequence::Redo}}}}),
+    caseName<Row>);
+
 // Words longer than the few hundred bytes the box decodes at first around
 // the caret: the box looks further until the word ends.
 std::vector<Row> longWordRows() {
@@ -389,6 +500,8 @@ std::vector<Step> standardKeySteps(std::initializer_list<QKeySequence::StandardK
 
 // A caret in the middle of the second of three lines, and a selection.
 constexpr const char16_t* kLines = u"<td>第一行 one</td>\n<td>第二行, two words</td>\n<td>第三 three</td>";
+// Three lines that start with Hebrew or Arabic, each with a run of Latin.
+constexpr const char16_t* kRightToLeftLines = u"שורה ראשונה, one\nمرحبا بالعالم two words\nשלישי three";
 
 std::vector<Row> standardKeyRows() {
     using K = QKeySequence;
@@ -422,6 +535,12 @@ std::vector<Row> standardKeyRows() {
         rows.push_back({std::string(name) + "FromTheCaret", "UTF-8", kLines, 23, 23, steps});
         rows.push_back({std::string(name) + "FromASelection", "Big5", kLines, 20, 27, standardKeySteps({key})});
         rows.push_back({std::string(name) + "AtALineEnd", "UTF-8", kLines, 16, 16, standardKeySteps({key})});
+        // The same on lines that run right to left.
+        rows.push_back({std::string(name) + "OnARightToLeftLine", "UTF-8", kRightToLeftLines, 23, 23, steps});
+        rows.push_back({std::string(name) + "FromASelectionRightToLeft", "UTF-8", kRightToLeftLines, 20, 27,
+                        standardKeySteps({key})});
+        rows.push_back(
+            {std::string(name) + "AtARightToLeftLineEnd", "UTF-8", kRightToLeftLines, 16, 16, standardKeySteps({key})});
     }
     return rows;
 }
@@ -437,6 +556,89 @@ TEST_F(QtTextBox, DeleteEndOfLineIsCtrlKOnX11) {
     EXPECT_EQ(memoShows(), plainShows());
     EXPECT_EQ(memoShows(), q(u"<td>第一行 one</td>\n<td>第二|\n<td>第三 three</td>"));
 }
+
+// Where the text starts, and where the caret is drawn, in each box: the same
+// room between frame and text, also when the box was set up before it was
+// first shown, as the window sets it up and a file named on the command
+// line comes in.
+TEST(QtTextBoxMargin, TheTextStartsWhereQtsDoes) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* memo = new TMemo;
+    auto* plain = new QPlainTextEdit;
+    plain->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // As the window sets up its box before showing it.
+    memo->setCodePage(CodePage::fromCharset("UTF-8"));
+    memo->replaceWholeText("abc");
+    plain->setPlainText(QStringLiteral("abc"));
+    memo->setCaret(0, 0);
+    layout->addWidget(memo);
+    layout->addWidget(plain);
+    memo->setFixedSize(360, 240);
+    plain->setFixedSize(360, 240);
+    test::showActive(window);
+    const auto plainLeft = [&](int at) {
+        QTextCursor cursor(plain->document());
+        cursor.setPosition(at);
+        return plain->cursorRect(cursor).left();
+    };
+    EXPECT_EQ(memo->mapTo(&window, memo->characterRect(0).topLeft()).x() - memo->mapTo(&window, QPoint()).x(),
+              plain->mapTo(&window, QPoint(plainLeft(0), 0)).x() - plain->mapTo(&window, QPoint()).x());
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("xyz"));
+    plain->setFocus();
+    QTest::keyClicks(plain, QStringLiteral("xyz"));
+    EXPECT_EQ(memo->characterRect(3).left(), plainLeft(3));
+    EXPECT_EQ(memo->characterRect(0).left(), plainLeft(0));
+}
+
+// The mouse wheel, plain and with Shift or Ctrl, moves each box's view
+// alike: down by lines, with Shift or Ctrl by a page; on a single line down
+// not at all.
+struct WheelTurn {
+    std::string name;
+    int lines;                 // of the text
+    int lineLength;            // characters of each
+    QPoint delta;              // of each turn
+    Qt::KeyboardModifiers modifiers;
+    int turns;
+};
+
+void PrintTo(const WheelTurn& row, std::ostream* out) { *out << row.name; }
+
+class QtTextBoxWheel : public QtTextBox, public testing::WithParamInterface<WheelTurn> {};
+
+TEST_P(QtTextBoxWheel, MovesTheViewAsQtsBoxDoes) {
+    const WheelTurn& row = GetParam();
+    QString text;
+    for (int i = 0; i < row.lines; ++i) text += (i ? "\n" : "") + QString(row.lineLength, QChar(u'a' + i % 26));
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    load({row.name, "UTF-8", units, 0, 0, {}});
+    for (int turn = 0; turn < row.turns; ++turn) {
+        for (QAbstractScrollArea* box : std::initializer_list<QAbstractScrollArea*>{memo, plain}) {
+            const QPointF where(box->viewport()->rect().center());
+            QWheelEvent event(where, box->viewport()->mapToGlobal(where), QPoint(), row.delta, Qt::NoButton,
+                              row.modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box->viewport(), &event);
+        }
+        EXPECT_EQ(int(memo->view().topPiece), plain->verticalScrollBar()->value()) << "after turn " << turn + 1;
+        EXPECT_EQ(int(memo->view().scrollX), plain->horizontalScrollBar()->value()) << "after turn " << turn + 1;
+    }
+    EXPECT_EQ(memoShows(), plainShows());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, QtTextBoxWheel,
+    testing::Values(WheelTurn{"DownSeveralLines", 90, 20, {0, -120}, Qt::NoModifier, 3},
+                    WheelTurn{"ShiftDownSeveralLines", 90, 20, {0, -120}, Qt::ShiftModifier, 3},
+                    WheelTurn{"ShiftDownSeveralWideLines", 90, 400, {0, -120}, Qt::ShiftModifier, 2},
+                    WheelTurn{"ShiftUpFromTheTop", 90, 400, {0, 120}, Qt::ShiftModifier, 1},
+                    WheelTurn{"AcrossSeveralWideLines", 90, 400, {-120, 0}, Qt::NoModifier, 2},
+                    WheelTurn{"ShiftAcrossSeveralWideLines", 90, 400, {-120, 0}, Qt::ShiftModifier, 2},
+                    WheelTurn{"CtrlDownSeveralLines", 90, 20, {0, -120}, Qt::ControlModifier, 2},
+                    WheelTurn{"ShiftDownOneWideLine", 1, 400, {0, -120}, Qt::ShiftModifier, 2},
+                    WheelTurn{"DownOneWideLine", 1, 400, {0, -120}, Qt::NoModifier, 2}),
+    caseName<WheelTurn>);
 
 // A screen reader's word at an offset: the word a double-click there
 // selects, in both boxes.

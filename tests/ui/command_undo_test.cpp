@@ -220,7 +220,8 @@ TEST_P(ReplaceAll, OfA64MiBTextIsUndoneAndRedone) {
     key(Qt::Key_Z, Ctrl);
     EXPECT_EQ(memo()->byteCount(), large.size()) << "the replaced text did not come back";
     EXPECT_TRUE(text() == large);
-    EXPECT_EQ(anchor(), 0u);
+    // As in Qt's text boxes: the caret after the text, nothing selected.
+    EXPECT_EQ(anchor(), large.size());
     EXPECT_EQ(caret(), large.size());
     key(Qt::Key_Z, Ctrl | Shift);
     EXPECT_EQ(text(), replacedBy);

@@ -89,4 +89,14 @@ MemoKey memoKeyFor(const QKeyEvent& event) {
     return {};
 }
 
+MemoKeyCommand onRightToLeftLine(MemoKeyCommand command) {
+    switch (command) {
+    case Command::NextCharacter: return Command::PreviousCharacter;
+    case Command::PreviousCharacter: return Command::NextCharacter;
+    case Command::NextWord: return Command::PreviousWord;
+    case Command::PreviousWord: return Command::NextWord;
+    default: return command;
+    }
+}
+
 }  // namespace nobr

@@ -42,4 +42,9 @@ struct MemoKey {
 
 MemoKey memoKeyFor(const QKeyEvent& event);
 
+// The command a key's move is on a line that runs right to left, as Qt's
+// text boxes take it: Right (with Ctrl, with Shift) goes toward the line's
+// start, which is on the right, and Left toward its end.
+MemoKeyCommand onRightToLeftLine(MemoKeyCommand command);
+
 }  // namespace nobr

@@ -31,6 +31,20 @@ PageMove pageDown(const PageView& view, std::size_t caretLine, double caretY) {
     return {top, std::min(line, last)};
 }
 
+WheelScroll wheelScroll(const PageView& view, double width, QPoint angleDelta, bool byPage, int wheelLines,
+                        double stepAcross) {
+    const bool down = std::abs(angleDelta.y()) >= std::abs(angleDelta.x());
+    const double notches = -double(down ? angleDelta.y() : angleDelta.x()) / 120;
+    // A page down is the lines the last page shows, as Qt's scroll bar's page.
+    const double page = down ? std::floor((view.height - view.topMargin - 1) / view.lineHeight) : width;
+    const double step = down ? 1 : stepAcross;
+    const double amount = byPage ? std::clamp(std::trunc(notches * page), -page, page) : notches * wheelLines * step;
+    WheelScroll scroll;
+    if (down) scroll.lines = std::ptrdiff_t(std::lround(amount));
+    else scroll.across = amount;
+    return scroll;
+}
+
 PageMove pageUp(const PageView& view, std::size_t caretLine, double caretY) {
     // Back by the lines that fill a screen's height (the one its top cuts
     // stays out).

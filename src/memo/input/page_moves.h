@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+
 #include <cstddef>
 
 namespace nobr {
@@ -29,5 +31,16 @@ struct PageView {
 double screenTop(const PageView& view, std::size_t line);
 PageMove pageDown(const PageView& view, std::size_t caretLine, double caretY);
 PageMove pageUp(const PageView& view, std::size_t caretLine, double caretY);
+
+// What a turn of the mouse wheel scrolls, as in Qt's text boxes: down by
+// lines when it turns more down than across, else across by steps of
+// `stepAcross` pixels, `wheelLines` of them a notch. With Shift or Ctrl a
+// notch is a page of its way: the lines shown, or the view's width.
+struct WheelScroll {
+    std::ptrdiff_t lines = 0;
+    double across = 0;
+};
+WheelScroll wheelScroll(const PageView& view, double width, QPoint angleDelta, bool byPage, int wheelLines,
+                        double stepAcross);
 
 }  // namespace nobr

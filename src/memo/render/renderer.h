@@ -56,6 +56,8 @@ public:
     void textChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
         directions_.textChanged(from, removed, inserted);
     }
+    // Whether line `piece` runs right to left, as it is drawn.
+    bool isRightToLeft(std::size_t piece) { return directions_.isRightToLeft(piece); }
     // Lines wholly visible in a viewport this high (at least one).
     std::size_t linesShown(const MemoView& view) const;
 
