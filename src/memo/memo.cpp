@@ -20,6 +20,7 @@
 #include "memo/caret_moves.h"
 #include "memo/char_advances.h"
 #include "memo/character_offsets.h"
+#include "memo/clipboard/x11/x11_clipboard_owner.h"
 #include "memo/clipboard_reading.h"
 #include "memo/context_menu.h"
 #include "memo/input_method.h"
@@ -152,6 +153,7 @@ std::string TMemo::clipboardHtmlBytes() const { return readClipboardHtml(codec_,
 void TMemo::pasteFromClipboard() { replaceSelection(clipboardBytes()); }
 
 void TMemo::copyToClipboard() const {
+    if (copyToOwnClipboard(buffer_)) return;
     buffer_.requireRoomFor(buffer_.selection().length, MemoryUse::Copy);
     QGuiApplication::clipboard()->setText(selectionAsText());
 }

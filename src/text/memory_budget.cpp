@@ -182,12 +182,19 @@ void handBackFreedMemory() {
 // so that 4 holds both its own peak and the handover's. Ctrl+V's
 // figure holds the pasted text kept for undo, which the check counts apart
 // (EditHistory::apply).
+// The program's own X clipboard owner keeps one copy of the copied bytes
+// and converts at most one window of them at a time, whatever the number
+// of readers (x11_clipboard_owner.h): measured in the real program, see
+// the README's table.
+constexpr double kServePeak = 1.25;
+
 double memoryPeak(MemoryUse use) {
     switch (use) {
     case MemoryUse::Load: return 2.25;
     case MemoryUse::Paste: return 2.25;
     case MemoryUse::Join: return 2.25;
     case MemoryUse::Copy: return 2.25 + 1;
+    case MemoryUse::Serve: return kServePeak;
     case MemoryUse::Cut: return 4.0;
     case MemoryUse::Undo: return 1.25;
     case MemoryUse::Redo: return 1.25;

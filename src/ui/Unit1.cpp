@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "memo/clipboard/x11/x11_clipboard_owner.h"
 #include "text/line_break_removal.h"
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
@@ -132,7 +133,7 @@ void TForm1::paste(std::string text) {
 void TForm1::Button5Click(QObject*) {
     // Checked before the selection moves, so that a copy refused changes
     // nothing.
-    ui.Memo1->requireRoomFor(ui.Memo1->byteCount(), MemoryUse::Copy);
+    ui.Memo1->requireRoomFor(ui.Memo1->byteCount(), copyMemoryUse());
     ui.Memo1->selectAll();
     ui.Memo1->copyToClipboard();
 }
