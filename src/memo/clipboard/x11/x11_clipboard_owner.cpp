@@ -37,11 +37,15 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kReaderTimeout{5000};
 // How long taking the clipboard may take before Qt's clipboard is used.
 constexpr std::chrono::milliseconds kOwnTimeout{2000};
-// Text converted a window at a time: this much of the copied bytes in, at
-// most 3 bytes of UTF-8 for each (a Big5 character of 2 bytes is 3 bytes
-// of UTF-8) and 2 of UTF-16 on the way out. With the piece being written,
-// kServingWindow in all.
-constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+// The size of a piece of an answer. Not the largest the server takes (16 MiB
+// on Xorg and Xvfb): readers read a large piece more slowly than several
+// small ones, as each is copied into a reply, a buffer and the text, and a
+// piece is written only once the last has been read. Measured with xclip
+// reading 64 MiB: pieces of 64 KiB 1.9 s, 128 KiB and 256 KiB 1.0 s (the
+// floor of xclip's own owner), 512 KiB 1.1 s, 4 MiB 1.5 s, 16 MiB 2.3 s.
+// Converted text is made a third of a piece at a time: a character of 2
+// bytes may be 3 bytes of UTF-8 (Big5's), and 2 of UTF-16 on the way.
+constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
 
 template <class T>
 struct FreeWithFree {
@@ -84,11 +88,12 @@ public:
             if (!reply) return;
             atoms_[i] = reply->atom;
         }
-        // The largest request the server takes (BIG-REQUESTS asked for here),
-        // less a property change's own 24 bytes, in whole 32-bit units.
+        // Pieces of kPieceBytes, or of the largest request the server takes
+        // (BIG-REQUESTS asked for here) less a property change's own bytes
+        // where that is less.
         const std::size_t units = xcb_get_maximum_request_length(connection_);
-        largestPiece_ = (units * 4 - 64) & ~std::size_t{3};
-        windowBytes_ = std::min(kWindowBytes, largestPiece_ / 3);
+        piece_ = std::min(kPieceBytes, (units * 4 - 64) & ~std::size_t{3});
+        windowBytes_ = piece_ / 3;
         xcb_flush(connection_);
         if (xcb_connection_has_error(connection_)) return;
         ready_ = true;
@@ -400,7 +405,7 @@ private:
         const std::size_t size = offer.text->bytes.size();
         // Whole, when it fits in one request: UTF-8 as it is, or converted
         // text of no more than a window.
-        if ((*form == Form::AsIs && size <= largestPiece_) || (*form != Form::AsIs && size <= windowBytes_)) {
+        if ((*form == Form::AsIs && size <= piece_) || (*form != Form::AsIs && size <= windowBytes_)) {
             const std::string_view piece = nextPiece(transfer);
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, transfer.type, 8,
                                 std::uint32_t(piece.size()), piece.data());
@@ -442,7 +447,7 @@ private:
         const std::size_t from = transfer.at;
         if (from >= bytes.size()) return {};
         if (transfer.form == Form::AsIs) {
-            const std::size_t length = std::min(largestPiece_, bytes.size() - from);
+            const std::size_t length = std::min(piece_, bytes.size() - from);
             transfer.at += length;
             return bytes.substr(from, length);
         }
@@ -518,7 +523,7 @@ private:
     int wake_[2] = {-1, -1};
     xcb_window_t window_ = XCB_NONE;
     std::array<xcb_atom_t, kAtoms> atoms_{};
-    std::size_t largestPiece_ = 0;
+    std::size_t piece_ = 0;
     std::size_t windowBytes_ = 0;
     bool ready_ = false;
     std::thread thread_;

@@ -20,16 +20,16 @@ struct ClipboardText {
 };
 
 // The program's own owner of the X clipboard, on a connection and a thread
-// of its own. Qt's converts the whole text for each reader and sends it in
-// pieces of a few hundred KiB; this one answers straight from the copied
-// bytes: UTF-8 text as it is, in the largest pieces the server takes,
-// another charset and Latin-1 a window at a time, so that a reader never
-// costs more than one window of converted text, however many read at once
-// and however large the text. Answers TARGETS, TIMESTAMP, MULTIPLE,
+// of its own. Qt's converts the whole text for each reader before it sends
+// a byte; this one answers straight from the copied bytes: UTF-8 text as it
+// is, another charset and Latin-1 converted a window at a time, one piece
+// at a time for all readers, so that serving never holds more than one
+// window of converted text (under a MiB), however many read at once and
+// however large the text. Answers TARGETS, TIMESTAMP, MULTIPLE,
 // UTF8_STRING, text/plain;charset=utf-8, text/plain and TEXT (UTF-8), and
-// STRING (Latin-1, each character it cannot hold a '?', as Qt writes it);
-// a large answer goes in pieces (INCR). A reader that goes away, or stops
-// taking pieces for 5 seconds, is let go.
+// STRING (Latin-1, with a '?' for each UTF-16 unit it cannot hold, as Qt
+// writes it); a large answer goes in pieces (INCR). A reader that goes
+// away, or stops taking pieces for 5 seconds, is let go.
 class X11ClipboardOwner {
 public:
     // The program's one owner, started at first use; none where it cannot
@@ -59,10 +59,6 @@ private:
     explicit X11ClipboardOwner(std::unique_ptr<Server> server);
     std::unique_ptr<Server> server_;
 };
-
-// The bytes of a window of converted text the owner holds at most at one
-// time, whatever the number of readers: it serves one piece at a time.
-inline constexpr std::size_t kServingWindow = std::size_t{6} << 20;
 
 // What the copy command's capacity check counts: on X, what serving the
 // text costs (MemoryUse::Serve); elsewhere what Qt's clipboard does.
