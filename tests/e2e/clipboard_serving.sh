@@ -4,8 +4,8 @@
 # with a '?' for each UTF-16 unit Latin-1 cannot hold, as Qt writes it), a
 # large text in pieces (INCR) to two readers at once without holding more
 # than a window of converted text, a reader that vanishes or stalls half-way
-# leaves it serving the others, and another program taking the clipboard
-# lets the copied text go.
+# leaves it serving the others, and another program may take the clipboard
+# and give it back.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/serving_lib.sh"
 reader=$2
@@ -37,6 +37,13 @@ expect_every_target rows
 make_texts large '"".join(f"<tr><td>{i}</td><td>中文 text, café, 😀</td></tr>\n" for i in range(900000))'
 [ "$(stat -c %s "$work/large.utf8")" -gt $((40 << 20)) ] || fail "the large text is smaller than meant"
 copy_from_box large
+# Copied again: the clipboard shares the text's bytes, so that a copy costs
+# no copy of them.
+before=$(rss_kib)
+xdotool key --clearmodifiers ctrl+a ctrl+c
+sleep 1
+echo "a copy of the large text: RSS $before KiB before, $(rss_kib) KiB after"
+[ $(($(rss_kib) - before)) -lt $((2 << 10)) ] || fail "the copy took memory in proportion to the text"
 both_read() {
   "$reader" UTF8_STRING > "$work/read-utf8" 2> "$work/how-utf8" &
   local first=$!
@@ -67,12 +74,11 @@ echo "a full read beside a stalled reader: $took ms"
 [ $(($(rss_kib) - before)) -lt $((24 << 10)) ] || fail "the vanished and stalled readers held memory"
 kill "$staller"
 
-# Another program takes the clipboard: the copied text is let go.
-held=$(rss_kib)
+# Another program takes the clipboard, and a copy takes it back.
 set_clipboard 'other'
-sleep 1
 [ "$(xclip -selection clipboard -o)" = other ] || fail "the clipboard did not go to the other program"
-echo "RSS $held KiB while serving, $(rss_kib) KiB once the clipboard went elsewhere"
-[ $((held - $(rss_kib))) -gt $((30 << 10)) ] || fail "the copied text was kept after the clipboard went elsewhere"
+xdotool key --clearmodifiers ctrl+a ctrl+c
+sleep 1
+expect_target large UTF8_STRING "$work/large.utf8"
 still_running
 echo "ok"

@@ -25,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "text/text_buffer.h"
 #include "ui/byte_codec.h"
 
 namespace nobr {
@@ -402,7 +401,7 @@ private:
         const std::optional<Form> form = formFor(target, *offer.text);
         if (!form) return false;
         Transfer transfer{requestor, property, typeFor(target), *form, offer.text, 0, false, Clock::now()};
-        const std::size_t size = offer.text->bytes.size();
+        const std::size_t size = offer.text->bytes.size;
         // Whole, when it fits in one request: UTF-8 as it is, or converted
         // text of no more than a window.
         if ((*form == Form::AsIs && size <= piece_) || (*form != Form::AsIs && size <= windowBytes_)) {
@@ -441,33 +440,36 @@ private:
     }
 
     // The next piece of a transfer: its copied bytes as they are, or a
-    // window of them converted into converted_. Empty at the end.
+    // window of them converted, gathered from the chunks they are stored in
+    // into buffers kept from piece to piece. Empty at the end.
     std::string_view nextPiece(Transfer& transfer) {
-        const std::string_view bytes = transfer.text->bytes;
+        const TextBuffer::SharedBytes& bytes = transfer.text->bytes;
         const std::size_t from = transfer.at;
-        if (from >= bytes.size()) return {};
+        converted_.clear();
+        if (from >= bytes.size) return {};
         if (transfer.form == Form::AsIs) {
-            const std::size_t length = std::min(piece_, bytes.size() - from);
-            transfer.at += length;
-            return bytes.substr(from, length);
+            bytes.appendTo(from, piece_, converted_);
+            transfer.at += converted_.size();
+            return converted_;
         }
         // A window that ends between two characters, as the code page cuts
-        // them, so that each is converted whole.
+        // them, so that each is converted whole: read a character's length
+        // ahead, so that the last one is seen whole.
         const CodePage& page = transfer.text->page;
-        const std::size_t limit = std::min(bytes.size(), from + windowBytes_);
-        std::size_t to = from;
-        if (limit == bytes.size()) {
-            to = limit;
-        } else {
-            while (to < limit) {
-                const std::size_t length = page.characterLength(bytes, to);
-                if (to + length > limit) break;
+        unconverted_.clear();
+        bytes.appendTo(from, windowBytes_ + CodePage::kLongestCharacter, unconverted_);
+        std::size_t to = unconverted_.size();
+        if (from + unconverted_.size() < bytes.size || unconverted_.size() > windowBytes_) {
+            to = 0;
+            while (to < windowBytes_) {
+                const std::size_t length = page.characterLength(unconverted_, to);
+                if (to + length > windowBytes_) break;
                 to += length;
             }
-            if (to == from) to = limit;
+            if (to == 0) to = windowBytes_;
         }
-        transfer.at = to;
-        const QString text = codecFor(page).toText(bytes.substr(from, to - from));
+        transfer.at += to;
+        const QString text = codecFor(page).toText(std::string_view(unconverted_).substr(0, to));
         const QByteArray out = transfer.form == Form::Latin1 ? text.toLatin1() : text.toUtf8();
         converted_.assign(out.constData(), std::size_t(out.size()));
         return converted_;
@@ -540,6 +542,7 @@ private:
     std::vector<PendingOwn> pendingOwns_;
     std::vector<Transfer> transfers_;
     std::string converted_;
+    std::string unconverted_;
     std::unique_ptr<ByteCodec> codec_;
     std::shared_ptr<Answer> handOverDone_;
     Clock::time_point handOverDeadline_;
@@ -592,8 +595,7 @@ bool copyToOwnClipboard(const TextBuffer& buffer) {
     buffer.requireRoomFor(selected.length, MemoryUse::Serve);
     auto text = std::make_shared<ClipboardText>();
     text->page = buffer.codePage();
-    text->bytes.reserve(selected.length);
-    buffer.appendBytes(selected.start, selected.length, text->bytes);
+    text->bytes = buffer.sharedBytes(selected.start, selected.length);
     return owner->own(X11Selection::Clipboard, std::move(text));
 }
 

@@ -6,16 +6,16 @@
 #include "memo/x11_clipboard_reader.h"
 #include "text/code_page.h"
 #include "text/memory_budget.h"
+#include "text/text_buffer.h"
 
 namespace nobr {
 
-class TextBuffer;
-
 // What copy put on the clipboard: the selected bytes as the text box held
-// them, in its code page. Made once and never changed, so that the thread
-// that serves it reads it without a lock.
+// them, in its code page, shared with the text box's store rather than
+// copied (TextBuffer::sharedBytes). Never changed, so that the thread that
+// serves it reads it without a lock.
 struct ClipboardText {
-    std::string bytes;
+    TextBuffer::SharedBytes bytes;
     CodePage page;
 };
 
@@ -64,8 +64,8 @@ private:
 // text costs (MemoryUse::Serve); elsewhere what Qt's clipboard does.
 MemoryUse copyMemoryUse();
 
-// The copy command on X: the room checked for the copy the owner keeps, the
-// selection's bytes taken and offered as the clipboard. False, changing
+// The copy command on X: the room checked for what serving costs, the
+// selection's bytes shared and offered as the clipboard. False, changing
 // nothing, where the program's own owner cannot run or could not take the
 // clipboard: Qt's clipboard is used then. Throws MemoCapacityError when the
 // copy does not fit.
