@@ -1,6 +1,7 @@
 #include "text/text_buffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <iterator>
@@ -390,8 +391,11 @@ void TextBuffer::splice(std::size_t from, std::size_t length, std::initializer_l
     std::size_t made = 1;  // chunks now in place of [first, last]
     if (first == last && madeSize <= 2 * chunkSize_) {
         Chunk& stored = chunks_[first];
-        // A chunk the clipboard shares is not changed under it.
+        // A chunk the clipboard shares is not changed under it. The thread
+        // that serves the clipboard lets its share go once it has read it;
+        // the fence orders that reading before the writes here.
         if (stored.bytes_.use_count() == 1 && stored.bytes().capacity() >= madeSize) {
+            std::atomic_thread_fence(std::memory_order_acquire);
             // No allocation, so nothing can fail half-way.
             std::string& bytes = *stored.bytes_;
             bytes.erase(head.size(), length);
