@@ -199,9 +199,15 @@ private:
         while (!stopping_ && !xcb_connection_has_error(connection_)) {
             runTasks();
             while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) handle(*event);
-            xcb_flush(connection_);
             if (stopping_) break;
             dropLateReaders();
+            xcb_flush(connection_);
+            // A flush that had to wait for the server read what it sent
+            // meanwhile into the library's queue, where poll() cannot see it.
+            if (const XcbReply<xcb_generic_event_t> queued{xcb_poll_for_queued_event(connection_)}) {
+                handle(*queued);
+                continue;
+            }
             std::array<pollfd, 2> fds{pollfd{xcb_get_file_descriptor(connection_), POLLIN, 0},
                                       pollfd{wake_[0], POLLIN, 0}};
             poll(fds.data(), fds.size(), timeoutMs());
