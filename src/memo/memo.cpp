@@ -22,6 +22,7 @@
 #include "command/command_failure.h"
 #include "memo/clipboard/clipboard_reading.h"
 #include "memo/clipboard/primary_selection.h"
+#include "memo/clipboard/x11/x11_clipboard_owner.h"
 #include "memo/input/caret_moves.h"
 #include "memo/input/context_menu.h"
 #include "memo/input/input_method.h"
@@ -143,6 +144,7 @@ void TMemo::replaceSelection(std::string_view text) {
 }
 
 void TMemo::copyToClipboard() const {
+    if (copyToOwnClipboard(buffer_)) return;
     buffer_.requireRoomFor(buffer_.selection().length, MemoryUse::Copy);
     QGuiApplication::clipboard()->setText(selectionAsText());
 }

@@ -182,12 +182,24 @@ void handBackFreedMemory() {
 // so that 4 holds both its own peak and the handover's. Ctrl+V's
 // figure holds the pasted text kept for undo, which the check counts apart
 // (EditHistory::apply).
+// A copy the program serves on X itself holds no copy of its text: the
+// clipboard shares the chunks the text is stored in (TextBuffer::
+// sharedBytes), and the owner converts one window of under a MiB at a time,
+// whatever the number of readers (x11_clipboard_owner.h); the margin holds
+// that. Measured in the real program (tests/e2e/clipboard_serving.sh) on
+// 53 MB of text: the copy grew it by less than 1 MiB, two readers of it at
+// once, one of UTF-8 and one of Latin-1, by 0.4 MiB. The clipboard may keep
+// the text's chunks once the text has changed, as the undo history does;
+// every later check sees that memory in use.
+constexpr double kServePeak = 0.0;
+
 double memoryPeak(MemoryUse use) {
     switch (use) {
     case MemoryUse::Load: return 2.25;
     case MemoryUse::Paste: return 2.25;
     case MemoryUse::Join: return 2.25;
     case MemoryUse::Copy: return 2.25 + 1;
+    case MemoryUse::Serve: return kServePeak;
     case MemoryUse::Cut: return 4.0;
     case MemoryUse::Undo: return 1.25;
     case MemoryUse::Redo: return 1.25;

@@ -15,7 +15,8 @@ enum class MemoryUse {
     Load,   // a file read, its lines joined, shown
     Paste,  // the paste command: the clipboard's text joined and shown
     Join,   // the join command on the text the box holds
-    Copy,   // the selection onto the clipboard
+    Copy,   // the selection onto the clipboard, through Qt's
+    Serve,  // the selection onto the X clipboard the program serves itself
     Cut,    // the selection onto the clipboard, then taken out, undoably
     Undo,   // an undo that puts back what an edit took out
     Redo,   // a redo that puts back what an undo took out

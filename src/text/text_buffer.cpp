@@ -1,6 +1,7 @@
 #include "text/text_buffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <iterator>
@@ -113,7 +114,7 @@ std::size_t TextBuffer::pieceOf(std::size_t offset) const {
     // those of this chunk counted from whichever end is nearer.
     const std::size_t chunk = chunkOf(offset - 1);
     const std::size_t local = offset - chunkStart_[chunk];
-    const std::size_t size = chunks_[chunk].bytes.size();
+    const std::size_t size = chunks_[chunk].bytes().size();
     const std::size_t inChunk = local <= size / 2 ? pairedLineFeeds(chunk, 0, local)
                                                   : chunks_[chunk].breaks - pairedLineFeeds(chunk, local, size);
     return breaksBefore_[chunk] + inChunk;
@@ -122,8 +123,8 @@ std::size_t TextBuffer::pieceOf(std::size_t offset) const {
 // LFs in [from, to) of a chunk that end a CR LF pair; the CR of the first
 // byte's pair is the last byte of the chunk before.
 std::size_t TextBuffer::pairedLineFeeds(std::size_t chunk, std::size_t from, std::size_t to) const {
-    const std::string& bytes = chunks_[chunk].bytes;
-    const char before = chunk > 0 ? chunks_[chunk - 1].bytes.back() : '\0';
+    const std::string& bytes = chunks_[chunk].bytes();
+    const char before = chunk > 0 ? chunks_[chunk - 1].bytes().back() : '\0';
     std::size_t count = 0;
     for (std::size_t at = from; at < to;) {
         const void* lf = std::memchr(bytes.data() + at, '\n', to - at);
@@ -138,8 +139,8 @@ std::size_t TextBuffer::pairedLineFeeds(std::size_t chunk, std::size_t from, std
 // The chunk-local offset just after the `nth` CR LF pair whose LF lies at or
 // after `from` in the chunk; the caller knows the chunk holds that many.
 std::size_t TextBuffer::afterBreak(std::size_t chunk, std::size_t from, std::size_t nth) const {
-    const std::string& bytes = chunks_[chunk].bytes;
-    const char before = chunk > 0 ? chunks_[chunk - 1].bytes.back() : '\0';
+    const std::string& bytes = chunks_[chunk].bytes();
+    const char before = chunk > 0 ? chunks_[chunk - 1].bytes().back() : '\0';
     for (std::size_t at = from;;) {
         const void* lf = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
         assert(lf && "the chunk's count of line breaks is off");
@@ -155,7 +156,7 @@ std::size_t TextBuffer::afterBreak(std::size_t chunk, std::size_t from, std::siz
 std::size_t TextBuffer::chunkOf(std::size_t offset) const {
     assert(offset < size_);
     if (lastChunk_ < chunks_.size() && chunkStart_[lastChunk_] <= offset &&
-        offset - chunkStart_[lastChunk_] < chunks_[lastChunk_].bytes.size())
+        offset - chunkStart_[lastChunk_] < chunks_[lastChunk_].bytes().size())
         return lastChunk_;
     lastChunk_ = static_cast<std::size_t>(std::upper_bound(chunkStart_.begin(), chunkStart_.end(), offset) -
                                           chunkStart_.begin()) -
@@ -166,7 +167,7 @@ std::size_t TextBuffer::chunkOf(std::size_t offset) const {
 unsigned char TextBuffer::byteAt(std::size_t offset) const {
     if (offset >= size_) return 0;
     const std::size_t chunk = chunkOf(offset);
-    return static_cast<unsigned char>(chunks_[chunk].bytes[offset - chunkStart_[chunk]]);
+    return static_cast<unsigned char>(chunks_[chunk].bytes()[offset - chunkStart_[chunk]]);
 }
 
 std::string TextBuffer::bytes(std::size_t from, std::size_t length) const {
@@ -181,7 +182,7 @@ void TextBuffer::appendBytes(std::size_t from, std::size_t length, std::string& 
     length = std::min(length, size_ - from);
     if (length == 0) return;
     for (std::size_t chunk = chunkOf(from); length > 0; ++chunk) {
-        const std::string& bytes = chunks_[chunk].bytes;
+        const std::string& bytes = chunks_[chunk].bytes();
         const std::size_t local = from - chunkStart_[chunk];
         const std::size_t take = std::min(length, bytes.size() - local);
         out.append(bytes, local, take);
@@ -190,12 +191,42 @@ void TextBuffer::appendBytes(std::size_t from, std::size_t length, std::string& 
     }
 }
 
+TextBuffer::SharedBytes TextBuffer::sharedBytes(std::size_t from, std::size_t length) const {
+    from = std::min(from, size_);
+    length = std::min(length, size_ - from);
+    SharedBytes shared;
+    shared.size = length;
+    if (length == 0) return shared;
+    const std::size_t first = chunkOf(from);
+    shared.skip = from - chunkStart_[first];
+    for (std::size_t chunk = first; chunk < chunks_.size() && chunkStart_[chunk] < from + length; ++chunk)
+        shared.chunks.push_back(chunks_[chunk].bytes_);
+    return shared;
+}
+
+void TextBuffer::SharedBytes::appendTo(std::size_t at, std::size_t length, std::string& out) const {
+    at = std::min(at, size);
+    length = std::min(length, size - at);
+    at += skip;
+    for (const auto& chunk : chunks) {
+        if (length == 0) return;
+        if (at >= chunk->size()) {
+            at -= chunk->size();
+            continue;
+        }
+        const std::size_t take = std::min(length, chunk->size() - at);
+        out.append(*chunk, at, take);
+        length -= take;
+        at = 0;
+    }
+}
+
 std::string TextBuffer::wholeText() const { return bytes(0, size_); }
 
 bool TextBuffer::holds(std::string_view text) const {
     if (text.size() != size_) return false;
     for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk)
-        if (text.substr(chunkStart_[chunk], chunks_[chunk].bytes.size()) != chunks_[chunk].bytes) return false;
+        if (text.substr(chunkStart_[chunk], chunks_[chunk].bytes().size()) != chunks_[chunk].bytes()) return false;
     return true;
 }
 
@@ -348,27 +379,32 @@ void TextBuffer::splice(std::size_t from, std::size_t length, std::initializer_l
     }
     const std::size_t first = from == size_ ? chunks_.size() - 1 : chunkOf(from);
     const std::size_t last = length == 0 ? first : chunkOf(from + length - 1);
-    const std::string_view head = std::string_view(chunks_[first].bytes).substr(0, from - chunkStart_[first]);
-    const std::string_view tail = std::string_view(chunks_[last].bytes).substr(from + length - chunkStart_[last]);
+    const std::string_view head = std::string_view(chunks_[first].bytes()).substr(0, from - chunkStart_[first]);
+    const std::string_view tail = std::string_view(chunks_[last].bytes()).substr(from + length - chunkStart_[last]);
     const std::size_t madeSize = head.size() + added + tail.size();
 
     std::size_t made = 1;  // chunks now in place of [first, last]
     if (first == last && madeSize <= 2 * chunkSize_) {
-        std::string& bytes = chunks_[first].bytes;
-        if (bytes.capacity() >= madeSize) {
+        Chunk& stored = chunks_[first];
+        // A chunk the clipboard shares is not changed under it. The thread
+        // that serves the clipboard lets its share go once it has read it;
+        // the fence orders that reading before the writes here.
+        if (stored.bytes_.use_count() == 1 && stored.bytes().capacity() >= madeSize) {
+            std::atomic_thread_fence(std::memory_order_acquire);
             // No allocation, so nothing can fail half-way.
+            std::string& bytes = *stored.bytes_;
             bytes.erase(head.size(), length);
             std::size_t at = head.size();
             for (std::string_view part : inserted) bytes.insert(at, part), at += part.size();
         } else {
-            std::string edited;
-            edited.reserve(madeSize);
-            edited.append(head);
-            for (std::string_view part : inserted) edited.append(part);
-            edited.append(tail);
-            bytes = std::move(edited);
+            std::string bytes;
+            bytes.reserve(madeSize);
+            bytes.append(head);
+            for (std::string_view part : inserted) bytes.append(part);
+            bytes.append(tail);
+            stored.setBytes(std::move(bytes));
         }
-        if (bytes.empty()) {
+        if (stored.bytes().empty()) {
             chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(first));
             made = 0;
         }
@@ -407,24 +443,24 @@ void TextBuffer::splice(std::size_t from, std::size_t length, std::initializer_l
 // so that the chunks stay few however the text is edited. [chunk, chunk +
 // made) are the chunks the edit left; on return, those whose bytes changed.
 void TextBuffer::mergeSmallChunk(std::size_t& chunk, std::size_t& made) {
-    if (made != 1 || chunks_.size() < 2 || chunks_[chunk].bytes.size() >= chunkSize_ / 2) return;
+    if (made != 1 || chunks_.size() < 2 || chunks_[chunk].bytes().size() >= chunkSize_ / 2) return;
     std::size_t left = chunk;
     if (chunk + 1 == chunks_.size() ||
-        (chunk > 0 && chunks_[chunk - 1].bytes.size() <= chunks_[chunk + 1].bytes.size()))
+        (chunk > 0 && chunks_[chunk - 1].bytes().size() <= chunks_[chunk + 1].bytes().size()))
         left = chunk - 1;
-    const std::string& a = chunks_[left].bytes;
-    const std::string& b = chunks_[left + 1].bytes;
+    const std::string& a = chunks_[left].bytes();
+    const std::string& b = chunks_[left + 1].bytes();
     if (a.size() + b.size() <= 2 * chunkSize_) {
         std::string merged;
         merged.reserve(a.size() + b.size());
         merged.append(a).append(b);
-        chunks_[left].bytes = std::move(merged);
+        chunks_[left].setBytes(std::move(merged));
         chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(left) + 1);
         made = 1;
     } else {
         std::vector<std::string> halves = cutIntoChunks({a, b}, (a.size() + b.size() + 1) / 2);
-        chunks_[left].bytes = std::move(halves[0]);
-        chunks_[left + 1].bytes = std::move(halves[1]);
+        chunks_[left].setBytes(std::move(halves[0]));
+        chunks_[left + 1].setBytes(std::move(halves[1]));
         made = 2;
     }
     chunk = left;
@@ -438,7 +474,7 @@ void TextBuffer::mergeSmallChunk(std::size_t& chunk, std::size_t& made) {
 void TextBuffer::changed(std::size_t first, std::size_t made) {
     const std::size_t count = chunks_.size();
     for (std::size_t chunk = first; chunk < std::min(first + made + 1, count); ++chunk)
-        chunks_[chunk].breaks = pairedLineFeeds(chunk, 0, chunks_[chunk].bytes.size());
+        chunks_[chunk].breaks = pairedLineFeeds(chunk, 0, chunks_[chunk].bytes().size());
     summed(first);
 }
 
@@ -449,10 +485,10 @@ void TextBuffer::summed(std::size_t first) {
     chunkStart_.resize(count);
     breaksBefore_.resize(count);
     for (std::size_t chunk = first; chunk < count; ++chunk) {
-        chunkStart_[chunk] = chunk == 0 ? 0 : chunkStart_[chunk - 1] + chunks_[chunk - 1].bytes.size();
+        chunkStart_[chunk] = chunk == 0 ? 0 : chunkStart_[chunk - 1] + chunks_[chunk - 1].bytes().size();
         breaksBefore_[chunk] = chunk == 0 ? 0 : breaksBefore_[chunk - 1] + chunks_[chunk - 1].breaks;
     }
-    size_ = count == 0 ? 0 : chunkStart_[count - 1] + chunks_[count - 1].bytes.size();
+    size_ = count == 0 ? 0 : chunkStart_[count - 1] + chunks_[count - 1].bytes().size();
     breaks_ = count == 0 ? 0 : breaksBefore_[count - 1] + chunks_[count - 1].breaks;
     ++revision_;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,13 @@ class TextBuffer {
     // number of CR LF pairs whose LF it holds (a pair may straddle two
     // chunks). No chunk is empty.
     struct Chunk {
-        std::string bytes;
+        Chunk() = default;
+        Chunk(std::string stored) : bytes_(std::make_shared<std::string>(std::move(stored))) {}
+        const std::string& bytes() const { return *bytes_; }
+        void setBytes(std::string stored) { bytes_ = std::make_shared<std::string>(std::move(stored)); }
+        // The bytes, shared with the clipboard's copy of them (sharedBytes)
+        // until an edit makes the chunk a copy of its own.
+        std::shared_ptr<std::string> bytes_;
         std::size_t breaks = 0;
     };
 
@@ -156,7 +163,21 @@ public:
     // chunks are the whole text, so a save writes them out as they are,
     // without a copy. Valid until the text changes.
     std::size_t chunkCount() const { return chunks_.size(); }
-    std::string_view chunk(std::size_t index) const { return chunks_[index].bytes; }
+    std::string_view chunk(std::size_t index) const { return chunks_[index].bytes(); }
+
+    // The bytes of [from, from + length) without a byte copied: the chunks
+    // that hold them, shared. They stay as they are whatever becomes of the
+    // text, as an edit makes its own copy of a chunk that is shared, so
+    // that the clipboard keeps what was copied for as long as it lasts, and
+    // holds the memory of a chunk only once the text no longer has it.
+    struct SharedBytes {
+        std::vector<std::shared_ptr<const std::string>> chunks;
+        std::size_t skip = 0;  // bytes of the first chunk before `from`
+        std::size_t size = 0;
+        // Adds [at, at + length) of them to `out`.
+        void appendTo(std::size_t at, std::size_t length, std::string& out) const;
+    };
+    SharedBytes sharedBytes(std::size_t from, std::size_t length) const;
 
 private:
     // Where the last piece looked up starts, so that reading pieces in order

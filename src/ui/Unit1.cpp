@@ -10,6 +10,7 @@
 #include "command/busy_cursor.h"
 #include "command/command_failure.h"
 #include "memo/clipboard/clipboard_reading.h"
+#include "memo/clipboard/x11/x11_clipboard_owner.h"
 #include "text/line_break_removal.h"
 #include "text/line_breaks.h"
 #include "text/text_buffer.h"
@@ -135,7 +136,7 @@ void TForm1::paste(std::string text) {
 void TForm1::Button5Click(QObject*) {
     // Checked before the selection moves, so that a copy refused changes
     // nothing.
-    ui.Memo1->requireRoomFor(ui.Memo1->byteCount(), MemoryUse::Copy);
+    ui.Memo1->requireRoomFor(ui.Memo1->byteCount(), copyMemoryUse());
     ui.Memo1->selectAll();
     ui.Memo1->copyToClipboard();
 }

@@ -320,6 +320,33 @@ TEST(TextBuffer, EditsBothEndsAndTheMiddleOfALineOfManyChunks) {
     EXPECT_EQ(buffer.wholeText(), "<>");
 }
 
+TEST(TextBuffer, SharedBytesStayAsTheyWereThroughEditsOfTheText) {
+    // A clipboard's share of a stretch across chunks, then every kind of
+    // edit over it: inside a chunk with room to spare (which is done in
+    // place when the chunk is not shared), across chunks, the whole text.
+    std::string model(3 * TextBuffer::kChunkSize, 'x');
+    for (std::size_t i = 0; i < model.size(); i += 5) model[i] = static_cast<char>('a' + i % 26);
+    TextBuffer buffer = bufferHolding(model);
+    buffer.replace(10, 5, "");  // room to grow in the first chunk
+    model.replace(10, 5, "");
+    const std::size_t from = 3, length = TextBuffer::kChunkSize + 100;
+    const TextBuffer::SharedBytes shared = buffer.sharedBytes(from, length);
+    ASSERT_EQ(shared.size, length);
+    const auto read = [&](std::size_t at, std::size_t count) {
+        std::string out;
+        shared.appendTo(at, count, out);
+        return out;
+    };
+    EXPECT_EQ(read(0, length), model.substr(from, length));
+    EXPECT_EQ(read(TextBuffer::kChunkSize - 10, 50), model.substr(from + TextBuffer::kChunkSize - 10, 50));
+    EXPECT_EQ(read(length - 1, 10), model.substr(from + length - 1, 1));
+    buffer.replace(12, 1, "yy");
+    buffer.replace(TextBuffer::kChunkSize - 2, 4, "across");
+    buffer.replaceWhole("new");
+    EXPECT_EQ(read(0, length), model.substr(from, length));
+    EXPECT_EQ(buffer.wholeText(), "new");
+}
+
 TEST(TextBuffer, AnEditBeyondCapacityFailsAndChangesNothing) {
     TextBuffer buffer(CodePage::utf8(), 4);
     buffer.replaceSelection("abc");
