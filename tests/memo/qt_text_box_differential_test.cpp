@@ -53,6 +53,7 @@
 
 #include "case_name.h"
 #include "charset/byte_codec.h"
+#include "memo/clipboard/x11/x11_clipboard_owner.h"
 #include "memo/memo.h"
 #include "ui/ui_test_support.h"
 
@@ -136,6 +137,10 @@ QString drawn(const QString& text, int anchor, int caret) {
 class QtTextBox : public testing::Test {
 protected:
     QtTextBox() {
+        // Both boxes copy to one clipboard here, the box's as Qt's; driven by
+        // synthetic events, Qt's could not take it back from the program's
+        // own X owner (its copies would be refused), so the box uses Qt's.
+        X11ClipboardOwner::useQtClipboard();
         // The same font and viewport size in both, as two boxes of a form.
         auto* layout = new QHBoxLayout(&window);
         layout->addWidget(memo);

@@ -561,15 +561,17 @@ std::unique_ptr<X11ClipboardOwner>& theOwner() {
     return owner;
 }
 
+// Whether the owner was started, or given up, already.
+bool triedOwner = false;
+
 }  // namespace
 
 X11ClipboardOwner::X11ClipboardOwner(std::unique_ptr<Server> server) : server_(std::move(server)) {}
 X11ClipboardOwner::~X11ClipboardOwner() = default;
 
 X11ClipboardOwner* X11ClipboardOwner::instance() {
-    static bool tried = false;
-    if (tried) return theOwner().get();
-    tried = true;
+    if (triedOwner) return theOwner().get();
+    triedOwner = true;
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !QCoreApplication::instance()) return nullptr;
     auto server = std::make_unique<Server>();
     if (!server->ready()) return nullptr;
@@ -582,6 +584,11 @@ X11ClipboardOwner* X11ClipboardOwner::instance() {
         theOwner().reset();
     });
     return theOwner().get();
+}
+
+void X11ClipboardOwner::useQtClipboard() {
+    triedOwner = true;
+    theOwner().reset();
 }
 
 bool X11ClipboardOwner::own(X11Selection selection, std::shared_ptr<const ClipboardText> text) {
