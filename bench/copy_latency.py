@@ -20,7 +20,6 @@ subset of the sizes' labels.
 """
 
 import os
-import signal
 import statistics
 import subprocess
 import sys
@@ -29,7 +28,7 @@ import time
 
 from Xlib.ext import damage
 
-from paste_latency import Geany, Nobr, Screen, offer_clipboard, table_html
+from paste_latency import Geany, Nobr, Screen, end_program, offer_clipboard, table_html
 
 SIZES = [("10 KB", 10_000), ("1 MiB", 1 << 20), ("16 MiB", 16 << 20), ("64 MiB", 64 << 20)]
 if os.environ.get("SIZES"):
@@ -112,11 +111,7 @@ def run(program_kind, folder):
                 raise SystemExit(f"{program_kind.title} copied other bytes at {label}")
             figures.append((label, timings, held))
     finally:
-        program.send_signal(signal.SIGTERM)
-        try:
-            program.wait(10)
-        except subprocess.TimeoutExpired:
-            program.kill()
+        end_program(program)
     return figures
 
 

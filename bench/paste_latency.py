@@ -230,6 +230,14 @@ class Geany:
         screen.key("c", with_control=True)
 
 
+def end_program(program):
+    program.send_signal(signal.SIGTERM)
+    try:
+        program.wait(10)
+    except subprocess.TimeoutExpired:
+        program.kill()
+
+
 def run(program_kind):
     env = dict(os.environ, LC_ALL="C.UTF-8")
     program = subprocess.Popen(program_kind.command, env=env,
@@ -258,11 +266,7 @@ def run(program_kind):
                 held = copied_bytes(screen, window, lambda: program_kind.copy(screen, window))
                 figures.append((label, timings, held))
     finally:
-        program.send_signal(signal.SIGTERM)
-        try:
-            program.wait(10)
-        except subprocess.TimeoutExpired:
-            program.kill()
+        end_program(program)
     return figures
 
 

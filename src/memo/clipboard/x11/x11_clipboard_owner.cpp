@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "charset/byte_codec.h"
+#include "memo/clipboard/x11/xcb_reply.h"
 
 namespace nobr {
 namespace {
@@ -45,13 +46,6 @@ constexpr std::chrono::milliseconds kOwnTimeout{2000};
 // Converted text is made a third of a piece at a time: a character of 2
 // bytes may be 3 bytes of UTF-8 (Big5's), and 2 of UTF-16 on the way.
 constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
-
-template <class T>
-struct FreeWithFree {
-    void operator()(T* p) const { std::free(p); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeWithFree<T>>;
 
 // How an answer is written from the copied bytes.
 enum class Form {

@@ -16,6 +16,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "memo/clipboard/x11/xcb_reply.h"
+
 namespace nobr {
 namespace {
 
@@ -31,13 +33,6 @@ constexpr std::chrono::milliseconds kOwnerCheck{200};
 constexpr std::uint32_t kSliceUnits = (std::uint32_t{4} << 20) / 4;
 // An INCR piece is read whole: its length in 32-bit units, as X counts it.
 constexpr std::uint32_t kWholeProperty = UINT32_MAX / 4;
-
-template <class T>
-struct FreeWithFree {
-    void operator()(T* p) const { std::free(p); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeWithFree<T>>;
 
 // Collects a short answer (the list of targets) whole.
 class Collected final : public TransferReceiver {
