@@ -106,7 +106,7 @@ protected:
         return options;
     }
 
-    // Drops with a source of `arguments`; the message the drop shows, if
+    // Lets `source` drop and waits for its end; the message the drop shows, if
     // any, read and closed.
     std::optional<QString> drop(DragSource& source) {
         const std::optional<test::MessageBoxSeen> box = test::answeringMessageBox([&] {
