@@ -5,7 +5,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <iterator>
 #include <string_view>
 
 #include "charset/byte_codec.h"
@@ -13,6 +15,7 @@
 #include "memo/clipboard/clipboard_html.h"
 #include "memo/clipboard/incoming_text.h"
 #include "memo/clipboard/x11/x11_clipboard_requestor.h"
+#include "memo/clipboard/x11/x11_event_time.h"
 #include "text/line_breaks.h"
 #include "text/utf8.h"
 
@@ -20,6 +23,31 @@ namespace nobr {
 namespace {
 
 [[noreturn]] void failToRead() { throw CommandError(QStringLiteral("Cannot read the clipboard")); }
+[[noreturn]] void failToReadDrop() { throw CommandError(QStringLiteral("Cannot read the dropped text")); }
+
+// The plain text's targets as Qt prefers them; STRING is Latin-1, and
+// text/plain is taken as UTF-8, as Qt takes it.
+constexpr std::string_view kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"};
+constexpr SentAs kTextSentAs[] = {SentAs::Utf8, SentAs::Utf8, SentAs::Utf8, SentAs::Latin1};
+
+// Which of kTextTargets a drop may offer, by the names Qt gives the types
+// its source announced: Qt names UTF8_STRING and STRING (and TEXT)
+// "text/plain" as well.
+std::array<bool, std::size(kTextTargets)> offeredTargets(const QMimeData& dropped) {
+    const QStringList formats = dropped.formats();
+    const bool plain = formats.contains(QLatin1String("text/plain"));
+    std::array<bool, std::size(kTextTargets)> offered{};
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        const QString name = QString::fromLatin1(kTextTargets[i].data(), qsizetype(kTextTargets[i].size()));
+        offered[i] = formats.contains(name) || (plain && (name == QLatin1String("UTF8_STRING") ||
+                                                          name == QLatin1String("STRING")));
+    }
+    return offered;
+}
+
+// A drop from another program comes as Qt's data of the platform's drag
+// (QInternalMimeData); a drag of the program's own brings its QMimeData.
+bool droppedByAnotherProgram(const QMimeData& dropped) { return dropped.inherits("QInternalMimeData"); }
 
 // Whether what Qt reads comes from another program: the platform's own
 // clipboard (X, Wayland) where the program does not offer it itself. On
@@ -92,12 +120,8 @@ std::string htmlAsBoxBytes(const ByteCodec& codec, std::string html, const ByteC
 }  // namespace
 
 std::string readClipboardText(const ByteCodec& codec, QClipboard::Mode mode, MemoryUse use) {
-    // As Qt prefers them; STRING is Latin-1, and text/plain is taken as
-    // UTF-8, as Qt takes it.
-    static constexpr std::string_view kTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"};
-    static constexpr SentAs kSentAs[] = {SentAs::Utf8, SentAs::Utf8, SentAs::Utf8, SentAs::Latin1};
-    IncomingText incoming(use, kSentAs);
-    switch (readX11Selection(x11Selection(mode), kTargets, incoming).reading) {
+    IncomingText incoming(use, kTextSentAs);
+    switch (readX11Selection(x11Selection(mode), kTextTargets, incoming).reading) {
     case X11Reading::Read: {
         const ByteCodec::RoomCheck room = incoming.roomCheck();
         return codec.fromUserUtf8(std::move(incoming.bytes()), room);
@@ -138,14 +162,27 @@ std::string readClipboardHtml(const ByteCodec& codec, MemoryUse use) {
 }
 
 std::string readDroppedText(const ByteCodec& codec, const QMimeData& dropped, MemoryUse use) {
-    // Read by Qt (x11_clipboard_requestor.h says why): its UTF-8 bytes rather
-    // than its UTF-16 text, checked as soon as they are here.
+    IncomingText incoming(use, kTextSentAs);
+    if (droppedByAnotherProgram(dropped)) {
+        const auto offered = offeredTargets(dropped);
+        switch (readX11Drop(lastX11DropTime(), kTextTargets, offered, incoming).reading) {
+        case X11Reading::Read: {
+            const ByteCodec::RoomCheck room = incoming.roomCheck();
+            return codec.fromUserUtf8(std::move(incoming.bytes()), room);
+        }
+        case X11Reading::NoText:
+        case X11Reading::Failed: failToReadDrop();
+        case X11Reading::ThroughQt: break;
+        }
+    }
+    // Read by Qt where the program does not read it itself (Wayland): its
+    // UTF-8 bytes rather than its UTF-16 text, checked as soon as they are
+    // here.
     const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
     QByteArray bytes = dropped.data(dropped.hasFormat(utf8) ? utf8 : QStringLiteral("text/plain"));
     const QString platform = QGuiApplication::platformName();
     if (bytes.isEmpty() && (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))))
-        throw CommandError(QStringLiteral("Cannot read the dropped text"));
-    IncomingText incoming(use);
+        failToReadDrop();
     incoming.requireRoomFor(std::size_t(bytes.size()), 0);
     std::string text(bytes.constData(), std::size_t(bytes.size()));
     bytes = QByteArray();

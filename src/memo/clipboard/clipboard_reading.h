@@ -14,8 +14,9 @@ class ByteCodec;
 
 // Text the box takes from other programs: the clipboard, the primary
 // selection the middle button pastes, a drop. On X the program reads the
-// clipboard and the primary selection itself (x11_clipboard_requestor.h); on
-// Wayland, what the program offers itself and every drop, Qt reads them.
+// clipboard, the primary selection and another program's drop itself
+// (x11_clipboard_requestor.h); on Wayland, and what the program offers
+// itself, Qt reads them.
 // Either way the text becomes the box's bytes as pasted text does
 // (ByteCodec::fromUserUtf8), the room for `use` checked as it comes
 // (incoming_text.h), or as soon as it is here where Qt reads it:
@@ -39,8 +40,10 @@ std::string readClipboardText(const ByteCodec& codec, QClipboard::Mode mode, Mem
 // clipboard that no longer holds HTML fails too: the HTML was asked for.
 std::string readClipboardHtml(const ByteCodec& codec, MemoryUse use);
 
-// The text of a drop from another program; a CommandError "Cannot read the
-// dropped text" when it cannot be read.
+// The text of a drop from another program, read at the time of the drop's
+// message (x11_event_time.h); a CommandError "Cannot read the dropped text"
+// when it cannot be read, as for the clipboard above, or its source offers
+// plain text only as a target the box does not read (TEXT, COMPOUND_TEXT).
 std::string readDroppedText(const ByteCodec& codec, const QMimeData& dropped, MemoryUse use);
 
 }  // namespace nobr

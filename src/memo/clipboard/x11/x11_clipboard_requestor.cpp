@@ -75,21 +75,27 @@ public:
 
     // Asked as Qt asks: the list of targets first, so that an owner that
     // gives any target it is asked for (xclip) but lists only STRING is
-    // read as what it lists.
-    X11Result read(std::string_view selectionName, std::span<const std::string_view> targets,
-                   TransferReceiver& receiver) {
+    // read as what it lists. An owner that gives no list is asked in turn
+    // for each target `offered` marks, if any (a drop's source: the drag
+    // announced its types); else it has failed.
+    X11Result read(std::string_view selectionName, xcb_timestamp_t time, std::span<const std::string_view> targets,
+                   std::span<const bool> offered, TransferReceiver& receiver) {
         while (const XcbReply<xcb_generic_event_t> stale{xcb_poll_for_event(connection_)}) {
         }
         selection_ = atom(selectionName);
+        time_ = time;
         owner_ = ownerOf(selection_);
         if (owner_ == XCB_NONE) return {X11Reading::NoText};
         Collected listed;
-        if (!convert(targets_, 0, 32, listed)) return {X11Reading::Failed};
+        const Answer list = convert(targets_, 0, 32, listed);
+        if (list == Answer::Failed || (list == Answer::Refused && offered.empty())) return {X11Reading::Failed};
         for (std::size_t i = 0; i < targets.size(); ++i) {
             const xcb_atom_t target = atom(targets[i]);
-            if (target == XCB_NONE || !lists(listed.bytes, target)) continue;
-            if (!convert(target, i, 8, receiver)) return {X11Reading::Failed};
-            return {X11Reading::Read, i};
+            if (target == XCB_NONE) continue;
+            if (list == Answer::Given ? !lists(listed.bytes, target) : !(i < offered.size() && offered[i])) continue;
+            const Answer text = convert(target, i, 8, receiver);
+            if (text == Answer::Given) return {X11Reading::Read, i};
+            if (text == Answer::Failed || list == Answer::Given) return {X11Reading::Failed};
         }
         return {X11Reading::NoText};
     }
@@ -126,36 +132,39 @@ private:
                 std::size_t(xcb_get_property_value_length(&reply))};
     }
 
+    // How an owner answered a request: with the target, with a refusal
+    // (before it sent a byte), or not, or not in full.
+    enum class Answer { Given, Refused, Failed };
+
     // The selection in `target`, its items `format` bits wide, to the
-    // receiver, told it is target number `index`; false when the owner did
-    // not give it.
-    bool convert(xcb_atom_t target, std::size_t index, std::uint8_t format, TransferReceiver& receiver) {
-        if (target == XCB_NONE) return false;
+    // receiver, told it is target number `index`.
+    Answer convert(xcb_atom_t target, std::size_t index, std::uint8_t format, TransferReceiver& receiver) {
+        if (target == XCB_NONE) return Answer::Refused;
         xcb_delete_property(connection_, window_, property_);
-        xcb_convert_selection(connection_, window_, selection_, target, property_, XCB_CURRENT_TIME);
+        xcb_convert_selection(connection_, window_, selection_, target, property_, time_);
         xcb_flush(connection_);
         const XcbReply<xcb_generic_event_t> answer = waitFor([&](const xcb_generic_event_t& e) {
             const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(e);
             return (e.response_type & 0x7F) == XCB_SELECTION_NOTIFY && notify.requestor == window_ &&
                    notify.selection == selection_ && notify.target == target;
         });
-        if (!answer || reinterpret_cast<const xcb_selection_notify_event_t&>(*answer).property == XCB_NONE)
-            return false;  // no answer, or a refusal
+        if (!answer) return Answer::Failed;
+        if (reinterpret_cast<const xcb_selection_notify_event_t&>(*answer).property == XCB_NONE) return Answer::Refused;
 
         // Its type and size first, reading none of it.
         const XcbReply<xcb_get_property_reply_t> head = getProperty(false, 0, 0);
-        if (!head) return false;
-        if (head->type == incr_) return readInPieces(index, format, receiver);
-        if (head->type == XCB_NONE || head->format != format) return false;  // nothing written there
+        if (!head) return Answer::Failed;
+        if (head->type == incr_) return readInPieces(index, format, receiver) ? Answer::Given : Answer::Failed;
+        if (head->type == XCB_NONE || head->format != format) return Answer::Failed;  // nothing written there
         receiver.announce(index, head->bytes_after);
         // Read in slices; reading the last one deletes the property, which
         // tells the owner the text has arrived.
         for (std::uint32_t offset = 0;;) {
             const XcbReply<xcb_get_property_reply_t> slice = getProperty(true, offset, kSliceUnits);
-            if (!slice || slice->format != format) return false;
+            if (!slice || slice->format != format) return Answer::Failed;
             const std::string_view bytes = valueOf(*slice);
             receiver.receive(bytes);
-            if (slice->bytes_after == 0) return true;
+            if (slice->bytes_after == 0) return Answer::Given;
             offset += std::uint32_t(bytes.size() / 4);
         }
     }
@@ -221,8 +230,10 @@ private:
     xcb_atom_t targets_ = XCB_NONE;
     xcb_atom_t incr_ = XCB_NONE;
     xcb_atom_t property_ = XCB_NONE;
-    // The selection being read, and its owner when the reading began.
+    // The selection being read, the time it is asked for at, and its owner
+    // when the reading began.
     xcb_atom_t selection_ = XCB_NONE;
+    xcb_timestamp_t time_ = XCB_CURRENT_TIME;
     xcb_window_t owner_ = XCB_NONE;
 };
 
@@ -237,27 +248,41 @@ bool ownedHere(X11Selection selection) {
     return selection == X11Selection::Primary ? clipboard->ownsSelection() : clipboard->ownsClipboard();
 }
 
-}  // namespace
-
-X11Result readX11Selection(X11Selection selection, std::span<const std::string_view> targets,
-                           TransferReceiver& receiver) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || ownedHere(selection)) return {};
-    // Made at the first reading and kept; made again after the server
-    // dropped it, and after a reading that failed or was stopped, so that
-    // no late answer or half a transfer reaches the next one: the owner of
-    // a transfer stopped half-way learns of it as the window goes.
+// Made at the first reading and kept; made again after the server dropped
+// it, and after a reading that failed or was stopped, so that no late answer
+// or half a transfer reaches the next one: the owner of a transfer stopped
+// half-way learns of it as the window goes.
+X11Result readWithOwnRequestor(std::string_view selection, xcb_timestamp_t time,
+                               std::span<const std::string_view> targets, std::span<const bool> offered,
+                               TransferReceiver& receiver) {
     static std::unique_ptr<Requestor> requestor;
     if (!requestor || requestor->failed()) requestor = std::make_unique<Requestor>();
     if (requestor->failed()) return {};
     X11Result result;
     try {
-        result = requestor->read(nameOf(selection), targets, receiver);
+        result = requestor->read(selection, time, targets, offered, receiver);
     } catch (...) {
         requestor.reset();
         throw;
     }
     if (result.reading == X11Reading::Failed) requestor.reset();
     return result;
+}
+
+bool onX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+}  // namespace
+
+X11Result readX11Selection(X11Selection selection, std::span<const std::string_view> targets,
+                           TransferReceiver& receiver) {
+    if (!onX() || ownedHere(selection)) return {};
+    return readWithOwnRequestor(nameOf(selection), XCB_CURRENT_TIME, targets, {}, receiver);
+}
+
+X11Result readX11Drop(std::uint32_t time, std::span<const std::string_view> targets, std::span<const bool> offered,
+                      TransferReceiver& receiver) {
+    if (!onX() || time == 0) return {};
+    return readWithOwnRequestor("XdndSelection", time, targets, offered, receiver);
 }
 
 }  // namespace nobr

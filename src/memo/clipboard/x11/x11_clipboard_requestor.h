@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -21,8 +22,7 @@ public:
 };
 
 // The selections the box reads text from: the clipboard, and the primary
-// selection that the middle button pastes. (A drop's text is Qt's to read:
-// its source answers only a request that names the drop's time and window.)
+// selection that the middle button pastes. A drop's is read by readX11Drop.
 enum class X11Selection { Clipboard, Primary };
 
 enum class X11Reading {
@@ -52,5 +52,16 @@ struct X11Result {
 // and primary selection are not read here (ThroughQt): Qt has them at hand.
 X11Result readX11Selection(X11Selection selection, std::span<const std::string_view> targets,
                            TransferReceiver& receiver);
+
+// Reads the text of a drop from another program as readX11Selection reads
+// the clipboard: the drop's selection (XdndSelection), asked for at `time`,
+// the server time the drop's message carried, as XDND has the target ask
+// (a source such as Qt's answers no other). A source that lists no targets
+// (Qt's drags answer only for the types they announced) is asked in turn for
+// each of `targets` that `offered` marks as perhaps among the types it
+// announced with the drag, a refusal moving on to the next. ThroughQt when
+// `time` is none (0).
+X11Result readX11Drop(std::uint32_t time, std::span<const std::string_view> targets, std::span<const bool> offered,
+                      TransferReceiver& receiver);
 
 }  // namespace nobr
