@@ -10,6 +10,7 @@
 
 #include "command/command_failure.h"
 #include "memo/accessibility/accessibility_factory.h"
+#include "memo/clipboard/x11/x11_event_time.h"
 #include "text/memory_budget.h"
 #include "ui/window_accessibility.h"
 
@@ -60,6 +61,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // the window as an application's main window.
     installMemoAccessibility();
     installWindowAccessibility();
+    // On X, the times of the events a copy or a drop comes from.
+    installX11EventTimes();
 }
 
 // The last backstop. Every command shows its own failure where it was
