@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "charset/byte_codec.h"
+#include "memo/clipboard/x11/x11_event_time.h"
 #include "memo/clipboard/x11/xcb_reply.h"
 
 namespace nobr {
@@ -107,12 +108,20 @@ public:
 
     bool ready() const { return ready_; }
 
-    bool own(X11Selection selection, std::shared_ptr<const ClipboardText> text) {
+    // Taken at `time`, the time of the key or button the copy came from
+    // (ICCCM 2.1), or at the server's time now where there is none.
+    bool own(X11Selection selection, std::shared_ptr<const ClipboardText> text, xcb_timestamp_t time) {
         auto taken = std::make_shared<Answer>();
-        post([this, slot = slotOf(selection), text = std::move(text), taken]() mutable {
+        post([this, slot = slotOf(selection), text = std::move(text), taken, time]() mutable {
+            PendingOwn pending{slot, std::move(text), taken};
+            // Refused at the event's time, the selection has changed hands
+            // since: that time may be older than the copy (one a screen
+            // reader started has no key or button of its own), and the copy
+            // is what the user asked for last. Taken at the server's time.
+            if (time != XCB_CURRENT_TIME && take(pending, time)) return;
             // The server's time, which the request must name, comes back
-            // with the change of a property of our own (ICCCM 2.1).
-            pendingOwns_.push_back({slot, std::move(text), taken});
+            // with the change of a property of our own.
+            pendingOwns_.push_back(std::move(pending));
             xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atom(Atom::NobrTimestamp),
                                 XCB_ATOM_INTEGER, 32, 0, nullptr);
         });
@@ -301,14 +310,24 @@ private:
         std::vector<PendingOwn> pending;
         pending.swap(pendingOwns_);
         for (PendingOwn& p : pending) {
-            const xcb_atom_t selection = selectionAtom(p.slot);
-            xcb_set_selection_owner(connection_, window_, selection, time);
-            const XcbReply<xcb_get_selection_owner_reply_t> owner(
-                xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
-            const bool taken = owner && owner->owner == window_;
-            setOffer(p.slot, taken ? Offer{std::move(p.text), time} : Offer{});
-            answer(p.taken, taken);
+            if (!take(p, time)) {
+                setOffer(p.slot, {});
+                answer(p.taken, false);
+            }
         }
+    }
+
+    // Asks for the selection at `time`; true, the offer made and the
+    // program told, once the server says it is ours.
+    bool take(PendingOwn& p, xcb_timestamp_t time) {
+        const xcb_atom_t selection = selectionAtom(p.slot);
+        xcb_set_selection_owner(connection_, window_, selection, time);
+        const XcbReply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
+        if (!owner || owner->owner != window_) return false;
+        setOffer(p.slot, Offer{std::move(p.text), time});
+        answer(p.taken, true);
+        return true;
     }
 
     // ---- Answers
@@ -586,7 +605,7 @@ void X11ClipboardOwner::useQtClipboard() {
 }
 
 bool X11ClipboardOwner::own(X11Selection selection, std::shared_ptr<const ClipboardText> text) {
-    return server_->own(selection, std::move(text));
+    return server_->own(selection, std::move(text), lastX11UserTime());
 }
 
 bool X11ClipboardOwner::owns(X11Selection selection) const { return server_->owns(selection); }

@@ -45,8 +45,9 @@ public:
     X11ClipboardOwner(const X11ClipboardOwner&) = delete;
     X11ClipboardOwner& operator=(const X11ClipboardOwner&) = delete;
 
-    // Offers `text` as `selection`, once the server says it is ours; false
-    // when it could not be taken.
+    // Offers `text` as `selection`, once the server says it is ours, taken
+    // at the time of the last key or button (the copy's own); false when it
+    // could not be taken.
     bool own(X11Selection selection, std::shared_ptr<const ClipboardText> text);
     // Whether `selection` is still ours: another program takes it by
     // offering something of its own.
