@@ -128,6 +128,18 @@ public:
         return waitFor(*taken, kOwnTimeout);
     }
 
+    // The text offered as `selection` given up, the selection kept: its
+    // readers get an empty text from now on.
+    void empty(X11Selection selection) {
+        post([this, slot = slotOf(selection)] {
+            Offer& offer = offers_[slot];
+            if (!offer.text) return;
+            auto none = std::make_shared<ClipboardText>();
+            none->page = offer.text->page;
+            offer.text = std::move(none);
+        });
+    }
+
     bool owns(X11Selection selection) const {
         std::lock_guard lock(mutex_);
         return owned_[slotOf(selection)];
@@ -608,21 +620,41 @@ bool X11ClipboardOwner::own(X11Selection selection, std::shared_ptr<const Clipbo
     return server_->own(selection, std::move(text), lastX11UserTime());
 }
 
+void X11ClipboardOwner::empty(X11Selection selection) { server_->empty(selection); }
+
 bool X11ClipboardOwner::owns(X11Selection selection) const { return server_->owns(selection); }
 
 void X11ClipboardOwner::handOver() { server_->handOver(); }
 
 MemoryUse copyMemoryUse() { return X11ClipboardOwner::instance() ? MemoryUse::Serve : MemoryUse::Copy; }
 
-bool copyToOwnClipboard(const TextBuffer& buffer) {
-    X11ClipboardOwner* owner = X11ClipboardOwner::instance();
-    if (!owner) return false;
+namespace {
+
+std::shared_ptr<const ClipboardText> sharedSelection(const TextBuffer& buffer) {
     const TextBuffer::Selection selected = buffer.selection();
-    buffer.requireRoomFor(selected.length, MemoryUse::Serve);
     auto text = std::make_shared<ClipboardText>();
     text->page = buffer.codePage();
     text->bytes = buffer.sharedBytes(selected.start, selected.length);
-    return owner->own(X11Selection::Clipboard, std::move(text));
+    return text;
+}
+
+}  // namespace
+
+bool copyToOwnClipboard(const TextBuffer& buffer) {
+    X11ClipboardOwner* owner = X11ClipboardOwner::instance();
+    if (!owner) return false;
+    buffer.requireRoomFor(buffer.selection().length, MemoryUse::Serve);
+    return owner->own(X11Selection::Clipboard, sharedSelection(buffer));
+}
+
+bool offerOwnPrimary(const TextBuffer& buffer) {
+    X11ClipboardOwner* owner = X11ClipboardOwner::instance();
+    // Serving costs no more than a window: no room to check, as for a copy.
+    return owner && owner->own(X11Selection::Primary, sharedSelection(buffer));
+}
+
+void emptyOwnPrimary() {
+    if (X11ClipboardOwner* owner = X11ClipboardOwner::instance()) owner->empty(X11Selection::Primary);
 }
 
 }  // namespace nobr
