@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -54,6 +57,10 @@ enum class Form {
     Utf8,   // another code page's text, decoded to UTF-8
     Latin1  // STRING
 };
+
+// The most slices of the text's chunks one piece is written from: well
+// under the most a write takes at once (IOV_MAX, 1024).
+constexpr std::size_t kMostSlices = 64;
 
 constexpr std::size_t kSelections = 2;
 std::size_t slotOf(X11Selection selection) { return selection == X11Selection::Primary ? 1 : 0; }
@@ -182,8 +189,10 @@ private:
         Form form;
         std::shared_ptr<const ClipboardText> text;
         std::size_t at = 0;      // the next of the copied bytes to send
+        std::size_t chunk = 0;   // for text as it is: the chunk that holds it,
+        std::size_t inChunk = 0;  // and where in the chunk (the skip, at first)
         bool ended = false;      // the empty piece that ends it is written
-        Clock::time_point deadline;
+        Clock::time_point deadline = Clock::now();
     };
 
     // Runs `task` on the server's thread.
@@ -431,16 +440,24 @@ private:
         }
         const std::optional<Form> form = formFor(target, *offer.text);
         if (!form) return false;
-        Transfer transfer{requestor, property, typeFor(target), *form, offer.text, 0, false, Clock::now()};
+        const auto start = [&] {
+            Transfer transfer{requestor, property, typeFor(target), *form, offer.text};
+            transfer.inChunk = offer.text->bytes.skip;
+            return transfer;
+        };
+        Transfer transfer = start();
         const std::size_t size = offer.text->bytes.size;
-        // Whole, when it fits in one request: UTF-8 as it is, or converted
+        // Whole, when it fits in one piece: UTF-8 as it is, or converted
         // text of no more than a window.
         if ((*form == Form::AsIs && size <= piece_) || (*form != Form::AsIs && size <= windowBytes_)) {
-            const std::string_view piece = nextPiece(transfer);
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, transfer.type, 8,
-                                std::uint32_t(piece.size()), piece.data());
-            converted_.clear();
-            return true;
+            const std::span<const std::string_view> piece = nextPiece(transfer);
+            if (transfer.at == size) {
+                replaceProperty(requestor, property, transfer.type, piece);
+                converted_.clear();
+                return true;
+            }
+            // Of more slices than a piece is written from: in pieces.
+            transfer = start();
         }
         // In pieces (ICCCM 2.7.2): the property holds INCR and no fewer bytes
         // than the text has, and each piece goes once the reader has
@@ -461,27 +478,71 @@ private:
     }
 
     void writePiece(Transfer& transfer) {
-        const std::string_view piece = nextPiece(transfer);
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, transfer.type,
-                            8, std::uint32_t(piece.size()), piece.data());
+        const std::span<const std::string_view> piece = nextPiece(transfer);
+        replaceProperty(transfer.requestor, transfer.property, transfer.type, piece);
         xcb_flush(connection_);
         converted_.clear();
         if (piece.empty()) transfer.ended = true;
         transfer.deadline = Clock::now() + kReaderTimeout;
     }
 
-    // The next piece of a transfer: its copied bytes as they are, or a
-    // window of them converted, gathered from the chunks they are stored in
-    // into buffers kept from piece to piece. Empty at the end.
-    std::string_view nextPiece(Transfer& transfer) {
+    // Replaces the property with the bytes of `piece`, one slice after
+    // another, in one request that xcb writes to the server from where the
+    // slices lie, rather than gathered into a buffer first
+    // (xcb_change_property with the slices as its data).
+    void replaceProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                         std::span<const std::string_view> piece) {
+        xcb_change_property_request_t request{};
+        request.major_opcode = XCB_CHANGE_PROPERTY;
+        request.mode = XCB_PROP_MODE_REPLACE;
+        request.window = window;
+        request.property = property;
+        request.type = type;
+        request.format = 8;
+        std::size_t size = 0;
+        // Two slots before the request are xcb's own; then the request, its
+        // padding (none), the slices and the padding of the data to 4 bytes.
+        parts_.assign(4, iovec{nullptr, 0});
+        parts_[2] = {&request, sizeof request};
+        for (const std::string_view slice : piece) {
+            parts_.push_back({const_cast<char*>(slice.data()), slice.size()});
+            size += slice.size();
+        }
+        parts_.push_back({nullptr, (4 - size % 4) % 4});
+        request.data_len = std::uint32_t(size);
+        const xcb_protocol_request_t kind{parts_.size() - 2, nullptr, XCB_CHANGE_PROPERTY, 1};
+        xcb_send_request(connection_, 0, parts_.data() + 2, &kind);
+    }
+
+    // The next piece of a transfer: slices of its copied bytes, as they lie
+    // in the chunks they are stored in, or a window of them converted into
+    // buffers kept from piece to piece. Empty at the end.
+    std::span<const std::string_view> nextPiece(Transfer& transfer) {
         const TextBuffer::SharedBytes& bytes = transfer.text->bytes;
         const std::size_t from = transfer.at;
         converted_.clear();
+        slices_.clear();
         if (from >= bytes.size) return {};
         if (transfer.form == Form::AsIs) {
-            bytes.appendTo(from, piece_, converted_);
-            transfer.at += converted_.size();
-            return converted_;
+            // From where the last piece ended, chunk by chunk; a piece of
+            // many small chunks (an edited text's) ends before the most
+            // slices one write takes.
+            std::size_t& in = transfer.inChunk;
+            std::size_t left = std::min(piece_, bytes.size - from);
+            while (left > 0 && transfer.chunk < bytes.chunks.size() && slices_.size() < kMostSlices) {
+                const std::string& chunk = *bytes.chunks[transfer.chunk];
+                if (in >= chunk.size()) {
+                    in -= chunk.size();
+                    ++transfer.chunk;
+                    continue;
+                }
+                const std::size_t take = std::min(left, chunk.size() - in);
+                slices_.push_back(std::string_view(chunk).substr(in, take));
+                transfer.at += take;
+                left -= take;
+                in += take;
+            }
+            return slices_;
         }
         // A window that ends between two characters, as the code page cuts
         // them, so that each is converted whole: read a character's length
@@ -503,7 +564,8 @@ private:
         const QString text = codecFor(page).toText(std::string_view(unconverted_).substr(0, to));
         const QByteArray out = transfer.form == Form::Latin1 ? text.toLatin1() : text.toUtf8();
         converted_.assign(out.constData(), std::size_t(out.size()));
-        return converted_;
+        slices_.push_back(converted_);
+        return slices_;
     }
 
     const ByteCodec& codecFor(const CodePage& page) {
@@ -574,6 +636,8 @@ private:
     std::vector<Transfer> transfers_;
     std::string converted_;
     std::string unconverted_;
+    std::vector<std::string_view> slices_;
+    std::vector<iovec> parts_;
     std::unique_ptr<ByteCodec> codec_;
     std::shared_ptr<Answer> handOverDone_;
     Clock::time_point handOverDeadline_;
