@@ -46,7 +46,10 @@ constexpr std::chrono::milliseconds kOwnTimeout{2000};
 // small ones, as each is copied into a reply, a buffer and the text, and a
 // piece is written only once the last has been read. Measured with xclip
 // reading 64 MiB: pieces of 64 KiB 1.9 s, 128 KiB and 256 KiB 1.0 s (the
-// floor of xclip's own owner), 512 KiB 1.1 s, 4 MiB 1.5 s, 16 MiB 2.3 s.
+// floor of xclip's own owner), 512 KiB 1.1 s, 4 MiB 1.5 s, 16 MiB 2.3 s;
+// again, written from the chunks, on a busy machine, interleaved (median
+// of 9): 256 KiB, 512 KiB and 1 MiB alike (1.1 s) and xclip's owner, which
+// sends pieces of 1 MiB, 1.2 s.
 // Converted text is made a third of a piece at a time: a character of 2
 // bytes may be 3 bytes of UTF-8 (Big5's), and 2 of UTF-16 on the way.
 constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
@@ -120,6 +123,7 @@ public:
     bool own(X11Selection selection, std::shared_ptr<const ClipboardText> text, xcb_timestamp_t time) {
         auto taken = std::make_shared<Answer>();
         post([this, slot = slotOf(selection), text = std::move(text), taken, time]() mutable {
+            if (givenUp(*taken)) return;
             PendingOwn pending{slot, std::move(text), taken};
             // Refused at the event's time, the selection has changed hands
             // since: that time may be older than the copy (one a screen
@@ -174,6 +178,7 @@ private:
     // gave up or ended.
     struct Answer {
         std::optional<bool> value;
+        bool givenUp = false;  // the program no longer waits for it
     };
     struct PendingOwn {
         std::size_t slot;
@@ -213,10 +218,16 @@ private:
         answered_.notify_all();
     }
 
-    bool waitFor(const Answer& waiting, std::chrono::milliseconds longest) {
+    bool waitFor(Answer& waiting, std::chrono::milliseconds longest) {
         std::unique_lock lock(mutex_);
         answered_.wait_for(lock, longest, [&] { return waiting.value.has_value(); });
+        if (!waiting.value) waiting.givenUp = true;
         return waiting.value.value_or(false);
+    }
+
+    bool givenUp(const Answer& waiting) const {
+        std::lock_guard lock(mutex_);
+        return waiting.givenUp;
     }
 
     void run() {
@@ -341,6 +352,9 @@ private:
     // Asks for the selection at `time`; true, the offer made and the
     // program told, once the server says it is ours.
     bool take(PendingOwn& p, xcb_timestamp_t time) {
+        // Taken too late, the program has gone on with Qt's clipboard, and
+        // another program may have taken the selection since: left alone.
+        if (givenUp(*p.taken)) return false;
         const xcb_atom_t selection = selectionAtom(p.slot);
         xcb_set_selection_owner(connection_, window_, selection, time);
         const XcbReply<xcb_get_selection_owner_reply_t> owner(
