@@ -42,9 +42,13 @@ def read_clipboard():
 
 def another_owner(folder):
     """The clipboard given to a short text of another program, so that a
-    reading gives the copy only once the program has taken the clipboard."""
-    owner = offer_clipboard(b"-", folder)
+    reading gives the copy only once the program has taken the clipboard.
+    Started again should it go before it has the clipboard (on a busy
+    machine xclip may be stopped before it has forked its server)."""
+    owner = offer_clipboard(b"-", folder, foreground=True)
     while read_clipboard() != b"-":
+        if owner.poll() is not None:
+            owner = offer_clipboard(b"-", folder, foreground=True)
         time.sleep(0.01)
     return owner
 

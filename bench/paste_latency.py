@@ -161,12 +161,15 @@ class Screen:
         raise SystemExit("the program did not finish drawing within two minutes")
 
 
-def offer_clipboard(data, folder):
+def offer_clipboard(data, folder, foreground=False):
+    """xclip offering `data`; in the foreground (-quiet), the process is the
+    owner itself, and ends when another program takes the clipboard."""
     path = os.path.join(folder, "clip")
     with open(path, "wb") as f:
         f.write(data)
-    owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-i", path],
-                             stdin=subprocess.DEVNULL)
+    owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "UTF8_STRING"]
+                             + (["-quiet"] if foreground else []) + ["-i", path],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(0.3)
     return owner
 

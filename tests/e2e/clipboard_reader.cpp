@@ -10,6 +10,8 @@
 //   --stall-after N   takes no more pieces after N, and stays until killed
 //   --type            writes the property's type name before the bytes, on
 //                     a line of its own
+//   nobr_clipboard_reader --now
+// writes the X server's time now, in decimal, and reads nothing.
 // It prints "incr" to standard error when the answer comes in pieces, and
 // "stalled" once it stalls.
 #include <xcb/xcb.h>
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
     std::string selectionName = "CLIPBOARD";
     long vanishAfter = -1, stallAfter = -1;
     bool printType = false;
-    int i = 1;
+    const bool now = argc == 2 && std::string_view(argv[1]) == "--now";
+    int i = now ? argc : 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         const std::string_view option = argv[i];
         if (option == "--type") printType = true;
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
         else if (option == "--stall-after") stallAfter = std::atol(argv[++i]);
         else return 2;
     }
-    if (i + 1 != argc) return 2;
+    if (i + 1 != argc && !now) return 2;
     connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) return 1;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -91,6 +94,17 @@ int main(int argc, char** argv) {
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    if (now) {
+        // The server's time comes back with the change of a property.
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, atom("NOBR_TEST_NOW"), XCB_ATOM_INTEGER, 32,
+                            0, nullptr);
+        xcb_flush(connection);
+        const auto changed = waitFor([](const xcb_generic_event_t& e) {
+            return (e.response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
+        });
+        std::printf("%u\n", unsigned(reinterpret_cast<const xcb_property_notify_event_t&>(*changed).time));
+        return 0;
+    }
     const xcb_atom_t selection = atom(selectionName), target = atom(argv[i]);
     const xcb_atom_t property = atom("NOBR_TEST_READ"), incr = atom("INCR");
     xcb_convert_selection(connection, window, selection, target, property, XCB_CURRENT_TIME);
@@ -111,8 +125,8 @@ int main(int argc, char** argv) {
     if (!first) return 1;
     if (printType) std::printf("%s\n", atomName(first->type).c_str());
     if (first->type != incr) {
-        writeOut(xcb_get_property_value(first.get()), std::size_t(xcb_get_property_value_length(first.get())) *
-                                                          (first->format / 8));
+        // The value's length in bytes, whatever its format.
+        writeOut(xcb_get_property_value(first.get()), std::size_t(xcb_get_property_value_length(first.get())));
         return 0;
     }
     std::fprintf(stderr, "incr\n");

@@ -27,6 +27,28 @@ done
 [ "$("$reader" TIMESTAMP | od -An -tu4 | tr -d ' ')" -gt 0 ] || fail "no time the clipboard was taken"
 "$reader" text/html > /dev/null 2>&1 && fail "a target not listed was given"
 
+# Taken at the time of the key or the click the copy came from, not when
+# the program gets round to it: the program stopped meanwhile, the time it
+# names is earlier than the server's while it was stopped.
+copied_while_stopped() {  # command that copies
+  set_clipboard 'other'
+  kill -STOP "$pid"
+  "$@"
+  sleep 0.2
+  local stopped taken
+  stopped=$("$reader" --now)
+  kill -CONT "$pid"
+  for _ in $(seq 30); do
+    "$reader" UTF8_STRING 2>/dev/null | cmp -s - "$work/short.utf8" && break
+    sleep 0.1
+  done
+  expect_target short UTF8_STRING "$work/short.utf8"
+  taken=$("$reader" TIMESTAMP | od -An -tu4 | tr -d ' ')
+  [ "$taken" -lt "$stopped" ] || fail "$* took the clipboard at $taken, not before $stopped"
+}
+copied_while_stopped xdotool key --clearmodifiers ctrl+a ctrl+c
+copied_while_stopped click copy
+
 # 10 KB of table rows.
 make_texts rows '"".join(f"<tr><td>{i}</td><td>電話號碼 café</td></tr>\n" for i in range(250))'
 copy_from_box rows

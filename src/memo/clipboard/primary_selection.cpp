@@ -9,6 +9,7 @@
 #include <new>
 
 #include "charset/byte_codec.h"
+#include "memo/clipboard/x11/x11_clipboard_owner.h"
 #include "memo/memo_interface.h"
 #include "text/memory_budget.h"
 #include "text/text_buffer.h"
@@ -60,6 +61,16 @@ QMimeData* selectionOffer(MemoInterface& memo) { return new SelectionOffer(memo)
 void offerPrimarySelection(MemoInterface& memo) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection() || !memo.buffer().hasSelection()) return;
+    if (offerOwnPrimary(memo.buffer())) {
+        // Offered until the text changes, as Qt's offer below is.
+        static QMetaObject::Connection untilEdited;
+        QObject::disconnect(untilEdited);
+        untilEdited = memo.onTextEdited(memo.widget(), [](std::size_t, std::size_t, std::size_t) {
+            QObject::disconnect(untilEdited);
+            emptyOwnPrimary();
+        });
+        return;
+    }
     clipboard->setMimeData(selectionOffer(memo), QClipboard::Selection);
 }
 

@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,11 +23,13 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "charset/byte_codec.h"
+#include "memo/clipboard/x11/x11_event_time.h"
 #include "memo/clipboard/x11/xcb_reply.h"
 
 namespace nobr {
@@ -42,7 +46,10 @@ constexpr std::chrono::milliseconds kOwnTimeout{2000};
 // small ones, as each is copied into a reply, a buffer and the text, and a
 // piece is written only once the last has been read. Measured with xclip
 // reading 64 MiB: pieces of 64 KiB 1.9 s, 128 KiB and 256 KiB 1.0 s (the
-// floor of xclip's own owner), 512 KiB 1.1 s, 4 MiB 1.5 s, 16 MiB 2.3 s.
+// floor of xclip's own owner), 512 KiB 1.1 s, 4 MiB 1.5 s, 16 MiB 2.3 s;
+// again, written from the chunks, on a busy machine, interleaved (median
+// of 9): 256 KiB, 512 KiB and 1 MiB alike (1.1 s) and xclip's owner, which
+// sends pieces of 1 MiB, 1.2 s.
 // Converted text is made a third of a piece at a time: a character of 2
 // bytes may be 3 bytes of UTF-8 (Big5's), and 2 of UTF-16 on the way.
 constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
@@ -53,6 +60,10 @@ enum class Form {
     Utf8,   // another code page's text, decoded to UTF-8
     Latin1  // STRING
 };
+
+// The most slices of the text's chunks one piece is written from: well
+// under the most a write takes at once (IOV_MAX, 1024).
+constexpr std::size_t kMostSlices = 64;
 
 constexpr std::size_t kSelections = 2;
 std::size_t slotOf(X11Selection selection) { return selection == X11Selection::Primary ? 1 : 0; }
@@ -107,16 +118,37 @@ public:
 
     bool ready() const { return ready_; }
 
-    bool own(X11Selection selection, std::shared_ptr<const ClipboardText> text) {
+    // Taken at `time`, the time of the key or button the copy came from
+    // (ICCCM 2.1), or at the server's time now where there is none.
+    bool own(X11Selection selection, std::shared_ptr<const ClipboardText> text, xcb_timestamp_t time) {
         auto taken = std::make_shared<Answer>();
-        post([this, slot = slotOf(selection), text = std::move(text), taken]() mutable {
+        post([this, slot = slotOf(selection), text = std::move(text), taken, time]() mutable {
+            if (givenUp(*taken)) return;
+            PendingOwn pending{slot, std::move(text), taken};
+            // Refused at the event's time, the selection has changed hands
+            // since: that time may be older than the copy (one a screen
+            // reader started has no key or button of its own), and the copy
+            // is what the user asked for last. Taken at the server's time.
+            if (time != XCB_CURRENT_TIME && take(pending, time)) return;
             // The server's time, which the request must name, comes back
-            // with the change of a property of our own (ICCCM 2.1).
-            pendingOwns_.push_back({slot, std::move(text), taken});
+            // with the change of a property of our own.
+            pendingOwns_.push_back(std::move(pending));
             xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atom(Atom::NobrTimestamp),
                                 XCB_ATOM_INTEGER, 32, 0, nullptr);
         });
         return waitFor(*taken, kOwnTimeout);
+    }
+
+    // The text offered as `selection` given up, the selection kept: its
+    // readers get an empty text from now on.
+    void empty(X11Selection selection) {
+        post([this, slot = slotOf(selection)] {
+            Offer& offer = offers_[slot];
+            if (!offer.text) return;
+            auto none = std::make_shared<ClipboardText>();
+            none->page = offer.text->page;
+            offer.text = std::move(none);
+        });
     }
 
     bool owns(X11Selection selection) const {
@@ -146,6 +178,7 @@ private:
     // gave up or ended.
     struct Answer {
         std::optional<bool> value;
+        bool givenUp = false;  // the program no longer waits for it
     };
     struct PendingOwn {
         std::size_t slot;
@@ -161,8 +194,10 @@ private:
         Form form;
         std::shared_ptr<const ClipboardText> text;
         std::size_t at = 0;      // the next of the copied bytes to send
+        std::size_t chunk = 0;   // for text as it is: the chunk that holds it,
+        std::size_t inChunk = 0;  // and where in the chunk (the skip, at first)
         bool ended = false;      // the empty piece that ends it is written
-        Clock::time_point deadline;
+        Clock::time_point deadline = Clock::now();
     };
 
     // Runs `task` on the server's thread.
@@ -183,10 +218,16 @@ private:
         answered_.notify_all();
     }
 
-    bool waitFor(const Answer& waiting, std::chrono::milliseconds longest) {
+    bool waitFor(Answer& waiting, std::chrono::milliseconds longest) {
         std::unique_lock lock(mutex_);
         answered_.wait_for(lock, longest, [&] { return waiting.value.has_value(); });
+        if (!waiting.value) waiting.givenUp = true;
         return waiting.value.value_or(false);
+    }
+
+    bool givenUp(const Answer& waiting) const {
+        std::lock_guard lock(mutex_);
+        return waiting.givenUp;
     }
 
     void run() {
@@ -301,14 +342,27 @@ private:
         std::vector<PendingOwn> pending;
         pending.swap(pendingOwns_);
         for (PendingOwn& p : pending) {
-            const xcb_atom_t selection = selectionAtom(p.slot);
-            xcb_set_selection_owner(connection_, window_, selection, time);
-            const XcbReply<xcb_get_selection_owner_reply_t> owner(
-                xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
-            const bool taken = owner && owner->owner == window_;
-            setOffer(p.slot, taken ? Offer{std::move(p.text), time} : Offer{});
-            answer(p.taken, taken);
+            if (!take(p, time)) {
+                setOffer(p.slot, {});
+                answer(p.taken, false);
+            }
         }
+    }
+
+    // Asks for the selection at `time`; true, the offer made and the
+    // program told, once the server says it is ours.
+    bool take(PendingOwn& p, xcb_timestamp_t time) {
+        // Taken too late, the program has gone on with Qt's clipboard, and
+        // another program may have taken the selection since: left alone.
+        if (givenUp(*p.taken)) return false;
+        const xcb_atom_t selection = selectionAtom(p.slot);
+        xcb_set_selection_owner(connection_, window_, selection, time);
+        const XcbReply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
+        if (!owner || owner->owner != window_) return false;
+        setOffer(p.slot, Offer{std::move(p.text), time});
+        answer(p.taken, true);
+        return true;
     }
 
     // ---- Answers
@@ -400,16 +454,24 @@ private:
         }
         const std::optional<Form> form = formFor(target, *offer.text);
         if (!form) return false;
-        Transfer transfer{requestor, property, typeFor(target), *form, offer.text, 0, false, Clock::now()};
+        const auto start = [&] {
+            Transfer transfer{requestor, property, typeFor(target), *form, offer.text};
+            transfer.inChunk = offer.text->bytes.skip;
+            return transfer;
+        };
+        Transfer transfer = start();
         const std::size_t size = offer.text->bytes.size;
-        // Whole, when it fits in one request: UTF-8 as it is, or converted
+        // Whole, when it fits in one piece: UTF-8 as it is, or converted
         // text of no more than a window.
         if ((*form == Form::AsIs && size <= piece_) || (*form != Form::AsIs && size <= windowBytes_)) {
-            const std::string_view piece = nextPiece(transfer);
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, transfer.type, 8,
-                                std::uint32_t(piece.size()), piece.data());
-            converted_.clear();
-            return true;
+            const std::span<const std::string_view> piece = nextPiece(transfer);
+            if (transfer.at == size) {
+                replaceProperty(requestor, property, transfer.type, piece);
+                converted_.clear();
+                return true;
+            }
+            // Of more slices than a piece is written from: in pieces.
+            transfer = start();
         }
         // In pieces (ICCCM 2.7.2): the property holds INCR and no fewer bytes
         // than the text has, and each piece goes once the reader has
@@ -430,27 +492,71 @@ private:
     }
 
     void writePiece(Transfer& transfer) {
-        const std::string_view piece = nextPiece(transfer);
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, transfer.type,
-                            8, std::uint32_t(piece.size()), piece.data());
+        const std::span<const std::string_view> piece = nextPiece(transfer);
+        replaceProperty(transfer.requestor, transfer.property, transfer.type, piece);
         xcb_flush(connection_);
         converted_.clear();
         if (piece.empty()) transfer.ended = true;
         transfer.deadline = Clock::now() + kReaderTimeout;
     }
 
-    // The next piece of a transfer: its copied bytes as they are, or a
-    // window of them converted, gathered from the chunks they are stored in
-    // into buffers kept from piece to piece. Empty at the end.
-    std::string_view nextPiece(Transfer& transfer) {
+    // Replaces the property with the bytes of `piece`, one slice after
+    // another, in one request that xcb writes to the server from where the
+    // slices lie, rather than gathered into a buffer first
+    // (xcb_change_property with the slices as its data).
+    void replaceProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                         std::span<const std::string_view> piece) {
+        xcb_change_property_request_t request{};
+        request.major_opcode = XCB_CHANGE_PROPERTY;
+        request.mode = XCB_PROP_MODE_REPLACE;
+        request.window = window;
+        request.property = property;
+        request.type = type;
+        request.format = 8;
+        std::size_t size = 0;
+        // Two slots before the request are xcb's own; then the request, its
+        // padding (none), the slices and the padding of the data to 4 bytes.
+        parts_.assign(4, iovec{nullptr, 0});
+        parts_[2] = {&request, sizeof request};
+        for (const std::string_view slice : piece) {
+            parts_.push_back({const_cast<char*>(slice.data()), slice.size()});
+            size += slice.size();
+        }
+        parts_.push_back({nullptr, (4 - size % 4) % 4});
+        request.data_len = std::uint32_t(size);
+        const xcb_protocol_request_t kind{parts_.size() - 2, nullptr, XCB_CHANGE_PROPERTY, 1};
+        xcb_send_request(connection_, 0, parts_.data() + 2, &kind);
+    }
+
+    // The next piece of a transfer: slices of its copied bytes, as they lie
+    // in the chunks they are stored in, or a window of them converted into
+    // buffers kept from piece to piece. Empty at the end.
+    std::span<const std::string_view> nextPiece(Transfer& transfer) {
         const TextBuffer::SharedBytes& bytes = transfer.text->bytes;
         const std::size_t from = transfer.at;
         converted_.clear();
+        slices_.clear();
         if (from >= bytes.size) return {};
         if (transfer.form == Form::AsIs) {
-            bytes.appendTo(from, piece_, converted_);
-            transfer.at += converted_.size();
-            return converted_;
+            // From where the last piece ended, chunk by chunk; a piece of
+            // many small chunks (an edited text's) ends before the most
+            // slices one write takes.
+            std::size_t& in = transfer.inChunk;
+            std::size_t left = std::min(piece_, bytes.size - from);
+            while (left > 0 && transfer.chunk < bytes.chunks.size() && slices_.size() < kMostSlices) {
+                const std::string& chunk = *bytes.chunks[transfer.chunk];
+                if (in >= chunk.size()) {
+                    in -= chunk.size();
+                    ++transfer.chunk;
+                    continue;
+                }
+                const std::size_t take = std::min(left, chunk.size() - in);
+                slices_.push_back(std::string_view(chunk).substr(in, take));
+                transfer.at += take;
+                left -= take;
+                in += take;
+            }
+            return slices_;
         }
         // A window that ends between two characters, as the code page cuts
         // them, so that each is converted whole: read a character's length
@@ -472,7 +578,8 @@ private:
         const QString text = codecFor(page).toText(std::string_view(unconverted_).substr(0, to));
         const QByteArray out = transfer.form == Form::Latin1 ? text.toLatin1() : text.toUtf8();
         converted_.assign(out.constData(), std::size_t(out.size()));
-        return converted_;
+        slices_.push_back(converted_);
+        return slices_;
     }
 
     const ByteCodec& codecFor(const CodePage& page) {
@@ -543,6 +650,8 @@ private:
     std::vector<Transfer> transfers_;
     std::string converted_;
     std::string unconverted_;
+    std::vector<std::string_view> slices_;
+    std::vector<iovec> parts_;
     std::unique_ptr<ByteCodec> codec_;
     std::shared_ptr<Answer> handOverDone_;
     Clock::time_point handOverDeadline_;
@@ -586,8 +695,10 @@ void X11ClipboardOwner::useQtClipboard() {
 }
 
 bool X11ClipboardOwner::own(X11Selection selection, std::shared_ptr<const ClipboardText> text) {
-    return server_->own(selection, std::move(text));
+    return server_->own(selection, std::move(text), lastX11UserTime());
 }
+
+void X11ClipboardOwner::empty(X11Selection selection) { server_->empty(selection); }
 
 bool X11ClipboardOwner::owns(X11Selection selection) const { return server_->owns(selection); }
 
@@ -595,15 +706,33 @@ void X11ClipboardOwner::handOver() { server_->handOver(); }
 
 MemoryUse copyMemoryUse() { return X11ClipboardOwner::instance() ? MemoryUse::Serve : MemoryUse::Copy; }
 
-bool copyToOwnClipboard(const TextBuffer& buffer) {
-    X11ClipboardOwner* owner = X11ClipboardOwner::instance();
-    if (!owner) return false;
+namespace {
+
+std::shared_ptr<const ClipboardText> sharedSelection(const TextBuffer& buffer) {
     const TextBuffer::Selection selected = buffer.selection();
-    buffer.requireRoomFor(selected.length, MemoryUse::Serve);
     auto text = std::make_shared<ClipboardText>();
     text->page = buffer.codePage();
     text->bytes = buffer.sharedBytes(selected.start, selected.length);
-    return owner->own(X11Selection::Clipboard, std::move(text));
+    return text;
+}
+
+}  // namespace
+
+bool copyToOwnClipboard(const TextBuffer& buffer) {
+    X11ClipboardOwner* owner = X11ClipboardOwner::instance();
+    if (!owner) return false;
+    buffer.requireRoomFor(buffer.selection().length, MemoryUse::Serve);
+    return owner->own(X11Selection::Clipboard, sharedSelection(buffer));
+}
+
+bool offerOwnPrimary(const TextBuffer& buffer) {
+    X11ClipboardOwner* owner = X11ClipboardOwner::instance();
+    // Serving costs no more than a window: no room to check, as for a copy.
+    return owner && owner->own(X11Selection::Primary, sharedSelection(buffer));
+}
+
+void emptyOwnPrimary() {
+    if (X11ClipboardOwner* owner = X11ClipboardOwner::instance()) owner->empty(X11Selection::Primary);
 }
 
 }  // namespace nobr

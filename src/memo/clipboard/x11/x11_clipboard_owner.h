@@ -19,7 +19,8 @@ struct ClipboardText {
     CodePage page;
 };
 
-// The program's own owner of the X clipboard, on a connection and a thread
+// The program's own owner of the X clipboard and of the primary selection,
+// on a connection and a thread
 // of its own. Qt's converts the whole text for each reader before it sends
 // a byte; this one answers straight from the copied bytes: UTF-8 text as it
 // is, another charset and Latin-1 converted a window at a time, one piece
@@ -45,9 +46,13 @@ public:
     X11ClipboardOwner(const X11ClipboardOwner&) = delete;
     X11ClipboardOwner& operator=(const X11ClipboardOwner&) = delete;
 
-    // Offers `text` as `selection`, once the server says it is ours; false
-    // when it could not be taken.
+    // Offers `text` as `selection`, once the server says it is ours, taken
+    // at the time of the last key or button (the copy's own); false when it
+    // could not be taken.
     bool own(X11Selection selection, std::shared_ptr<const ClipboardText> text);
+    // The text offered as `selection` let go, the selection kept: its
+    // readers get an empty text from now on.
+    void empty(X11Selection selection);
     // Whether `selection` is still ours: another program takes it by
     // offering something of its own.
     bool owns(X11Selection selection) const;
@@ -75,5 +80,13 @@ MemoryUse copyMemoryUse();
 // clipboard: Qt's clipboard is used then. Throws MemoCapacityError when the
 // copy does not fit.
 bool copyToOwnClipboard(const TextBuffer& buffer);
+
+// The box's selection offered as the primary selection on X, its bytes
+// shared as a copy's are. False, changing nothing, where the program's own
+// owner cannot run or could not take it: Qt's clipboard is used then.
+bool offerOwnPrimary(const TextBuffer& buffer);
+// Once the text has changed: the primary selection gives an empty text, as
+// Qt's does, and holds none of the text's bytes.
+void emptyOwnPrimary();
 
 }  // namespace nobr
