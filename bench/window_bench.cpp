@@ -8,6 +8,9 @@
 // the text, which the capacity check counts (src/text/memory_budget.cpp),
 // for text with LF, CR and CR LF line breaks alike; and the save of 64 MiB
 // beside writing the same bytes and syncing them.
+// ./build/bench/nobr_window_bench autoscroll prints how far a drag-selection
+// held beyond the edge for a second takes the caret in the text box and in
+// Qt's own, each alone, sideways along a 7.7 KB line and down 20000 lines.
 // A report of figures and ratios, not a test: run it by hand,
 // ./build/bench/nobr_window_bench [largest size in MiB], or
 // ./build/bench/nobr_window_bench peaks [largest size in MiB] for the
@@ -15,7 +18,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QEventLoop>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QFile>
 #include <QFileDialog>
@@ -40,6 +45,7 @@
 #include <vector>
 
 #include "text/memory_budget.h"
+#include "memo/memo.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -261,6 +267,76 @@ double trSeconds(const QString& file) {
     return median(runs);
 }
 
+// The caret's column (sideways) or line (down) after the left button,
+// pressed near the top left of `box`, was held `beyond` px out of it for a
+// second of the event loop: each step of Qt's auto-scroll runs as soon as
+// its interval allows, so far out the figure is how fast a step is drawn.
+int heldOut(QAbstractScrollArea& box, bool across, int beyond) {
+    QWidget* viewport = box.viewport();
+    const QPoint outside = across ? QPoint(viewport->width() + beyond, 10) : QPoint(10, viewport->height() + beyond);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(6, 6), viewport->mapToGlobal(QPointF(6, 6)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QCursor::setPos(viewport->mapToGlobal(outside));
+    QMouseEvent move(QEvent::MouseMove, outside, viewport->mapToGlobal(outside), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    int reached;
+    if (auto* memo = qobject_cast<nobr::TMemo*>(&box)) {
+        const std::size_t caret = memo->buffer().caret();
+        const std::size_t line = memo->buffer().pieceOf(caret);
+        reached = across ? int(caret - memo->buffer().pieceStart(line)) : int(line);
+    } else {
+        const QTextCursor cursor = static_cast<QPlainTextEdit&>(box).textCursor();
+        reached = across ? cursor.positionInBlock() : cursor.blockNumber();
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, outside, viewport->mapToGlobal(outside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    return reached;
+}
+
+void printAutoScroll() {
+    std::string line, rows;
+    for (int i = 0; line.size() < 7700; ++i) line += "<td>cell " + std::to_string(i) + "</td>";
+    for (int i = 0; i < 20000; ++i) rows += "<td>row " + std::to_string(i) + "</td>\r\n";
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    std::printf("auto-scroll held out for 1 s, each box alone: column (sideways) or line (down) reached, box / Qt's\n");
+    for (const bool across : {true, false}) {
+        const std::string& text = across ? line : rows;
+        nobr::TMemo memo;
+        QPlainTextEdit plain;
+        memo.replaceWholeText(text);
+        plain.setPlainText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        plain.setLineWrapMode(QPlainTextEdit::NoWrap);
+        for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&plain)}) {
+            box->setFont(font);
+            box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            box->resize(300, 150);
+        }
+        for (const int beyond : across ? std::vector<int>{5, 30, 60, 100, 200} : std::vector<int>{14, 64, 204}) {
+            int reached[2];
+            for (int which = 0; which < 2; ++which) {
+                memo.setCaret(0, 0);
+                plain.moveCursor(QTextCursor::Start);
+                QAbstractScrollArea& box = which == 0 ? static_cast<QAbstractScrollArea&>(memo) : plain;
+                box.show();
+                QApplication::processEvents();
+                reached[which] = heldOut(box, across, beyond);
+                box.hide();
+            }
+            std::printf("%s %3d px: %5d / %5d = %.2fx\n", across ? "sideways" : "down    ", beyond, reached[0],
+                        reached[1], double(reached[0]) / std::max(1, reached[1]));
+            std::fflush(stdout);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,6 +346,10 @@ int main(int argc, char** argv) {
     nobr::giveLargeBlocksBack();
     const bool peaksOnly = argc > 1 && std::string(argv[1]) == "peaks";
     const bool saveOnly = argc > 1 && std::string(argv[1]) == "save";
+    if (argc > 1 && std::string(argv[1]) == "autoscroll") {
+        printAutoScroll();
+        return 0;
+    }
     const int sizeArgument = peaksOnly || saveOnly ? 2 : 1;
     const std::size_t largestMiB = argc > sizeArgument ? std::stoul(argv[sizeArgument]) : 256;
     nobr::TForm1 form(nobr::CodePage::utf8());

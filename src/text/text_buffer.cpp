@@ -90,12 +90,21 @@ std::size_t TextBuffer::pieceStart(std::size_t piece) const {
                     breaksBefore_.begin()) -
                 1;
     }
-    // Go on from the cursor when it lies in this chunk; else from its start.
+    // Go on from the cursor when it lies in this chunk, or from the last
+    // mark before the pair when that is nearer; else from its start.
     std::size_t from = 0;
     std::size_t found = breaksBefore_[chunk];
     if (cursorValid && cursor_.piece > found) {
         from = cursor_.offset - chunkStart_[chunk];
         found = cursor_.piece;
+    }
+    const std::size_t marked = (piece - breaksBefore_[chunk] - 1) / kMarkStride;
+    if (marked > 0 && breaksBefore_[chunk] + marked * kMarkStride > found) {
+        const std::vector<std::size_t>& marks = breakMarks(chunk);
+        if (marks.size() >= marked) {
+            from = marks[marked - 1];
+            found = breaksBefore_[chunk] + marked * kMarkStride;
+        }
     }
     const std::size_t offset = chunkStart_[chunk] + afterBreak(chunk, from, piece - found);
     cursor_ = {revision_, piece, offset, chunk};
@@ -115,9 +124,39 @@ std::size_t TextBuffer::pieceOf(std::size_t offset) const {
     const std::size_t chunk = chunkOf(offset - 1);
     const std::size_t local = offset - chunkStart_[chunk];
     const std::size_t size = chunks_[chunk].bytes().size();
-    const std::size_t inChunk = local <= size / 2 ? pairedLineFeeds(chunk, 0, local)
-                                                  : chunks_[chunk].breaks - pairedLineFeeds(chunk, local, size);
-    return breaksBefore_[chunk] + inChunk;
+    if (chunks_[chunk].breaks < kMarkStride) {
+        const std::size_t inChunk = local <= size / 2 ? pairedLineFeeds(chunk, 0, local)
+                                                      : chunks_[chunk].breaks - pairedLineFeeds(chunk, local, size);
+        return breaksBefore_[chunk] + inChunk;
+    }
+    // Counted on from the last mark before `offset`.
+    const std::vector<std::size_t>& marks = breakMarks(chunk);
+    const auto passed = static_cast<std::size_t>(std::upper_bound(marks.begin(), marks.end(), local) - marks.begin());
+    const std::size_t from = passed == 0 ? 0 : marks[passed - 1];
+    return breaksBefore_[chunk] + passed * kMarkStride + pairedLineFeeds(chunk, from, local);
+}
+
+// The marks of a chunk, made by one pass over it when none of the chunks
+// looked into last has them for this text. Without the memory for them,
+// none: a look-up then scans the chunk, as it would without marks.
+const std::vector<std::size_t>& TextBuffer::breakMarks(std::size_t chunk) const {
+    for (const BreakMarks& kept : marks_)
+        if (kept.revision == revision_ && kept.chunk == chunk) return kept.after;
+    BreakMarks& made = marks_[nextMarks_];
+    nextMarks_ = (nextMarks_ + 1) % marks_.size();
+    made.revision = ~std::uint64_t{0};
+    made.chunk = chunk;
+    made.after.clear();
+    try {
+        made.after.reserve(chunks_[chunk].breaks / kMarkStride);
+    } catch (const std::bad_alloc&) {
+        return made.after;
+    }
+    std::size_t at = 0;
+    for (std::size_t pairs = kMarkStride; pairs <= chunks_[chunk].breaks; pairs += kMarkStride)
+        made.after.push_back(at = afterBreak(chunk, at, kMarkStride));
+    made.revision = revision_;
+    return made.after;
 }
 
 // LFs in [from, to) of a chunk that end a CR LF pair; the CR of the first

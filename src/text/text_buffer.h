@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -196,6 +197,7 @@ private:
     void changed(std::size_t first, std::size_t made);
     void summed(std::size_t first);
     std::size_t chunkOf(std::size_t offset) const;
+    const std::vector<std::size_t>& breakMarks(std::size_t chunk) const;
     std::size_t pairedLineFeeds(std::size_t chunk, std::size_t from, std::size_t to) const;
     std::size_t afterBreak(std::size_t chunk, std::size_t from, std::size_t nth) const;
     void requireRoom(std::size_t incoming, std::size_t resultSize, MemoryUse use, std::size_t held = 0) const;
@@ -214,6 +216,19 @@ private:
     std::size_t caret_ = 0;
     std::uint64_t revision_ = 0;
     mutable PieceCursor cursor_;
+    // Where every kMarkStride-th CR LF pair of a chunk ends, for the few
+    // chunks looked into last: a chunk of a text of short lines holds
+    // thousands, and the view asks for a line near the one before, back and
+    // forth, many times a second while it scrolls. Made when first needed,
+    // let go at any change of the text.
+    static constexpr std::size_t kMarkStride = 16;
+    struct BreakMarks {
+        std::uint64_t revision = ~std::uint64_t{0};
+        std::size_t chunk = 0;
+        std::vector<std::size_t> after;  // after[k]: chunk-local offset just past pair (k + 1) * kMarkStride
+    };
+    mutable std::array<BreakMarks, 4> marks_;
+    mutable std::size_t nextMarks_ = 0;
     mutable std::size_t lastChunk_ = 0;  // where byteAt last looked
 };
 

@@ -56,6 +56,37 @@ TEST(TextBuffer, ReadsLinesInAnyOrderAfterReadingForward) {
     EXPECT_EQ(buffer.lineAt(1), "two");
 }
 
+// Thousands of short lines in each chunk, looked up back and forth as a
+// scrolling view does, and after edits: each answer is the plain count's.
+TEST(TextBuffer, FindsShortLinesInAnyOrderWithinLargeChunks) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += (i % 7 == 3 ? "\r\r\n" : i % 11 == 5 ? "\n<td>\r\n" : "<td>") + std::to_string(i) + "\r\n";
+    for (const std::size_t chunkSize : {std::size_t{1000}, std::size_t{4099}, TextBuffer::kChunkSize}) {
+        SCOPED_TRACE(chunkSize);
+        TextBuffer buffer(CodePage::utf8(), std::nullopt, chunkSize);
+        std::string model = text;
+        buffer.replace(0, 0, model);
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::size_t> starts{0};
+            for (std::size_t at = model.find("\r\n"); at != std::string::npos; at = model.find("\r\n", at + 2))
+                starts.push_back(at + 2);
+            ASSERT_EQ(buffer.pieceCount(), starts.size());
+            for (std::size_t step = 0; step < 20000; ++step) {
+                const std::size_t piece = (step * 7919 + (step % 3 == 0 ? 0 : step % 40)) % starts.size();
+                ASSERT_EQ(buffer.pieceStart(piece), starts[piece]) << piece;
+                const std::size_t offset = (step * 104729) % (model.size() + 1);
+                const auto expected = std::size_t(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
+                ASSERT_EQ(buffer.pieceOf(offset), expected) << offset;
+            }
+            // Lines added and taken in the middle move every answer after them.
+            const std::size_t at = starts[starts.size() / 3];
+            const std::string added = round == 1 ? "" : "x\r\ny\r\n\r";
+            buffer.replace(at, round == 1 ? 40 : 0, added);
+            model.replace(at, round == 1 ? 40 : 0, added);
+        }
+    }
+}
+
 TEST(TextBuffer, ReturnsAVeryLongLineWhole) {
     const std::string longLine(200'000, 'x');
     const TextBuffer buffer = bufferHolding("a\r\n" + longLine + "\r\nb");
