@@ -1,17 +1,15 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QBasicTimer>
-#include <QElapsedTimer>
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "memo/control/memo_control.h"
+#include "memo/input/mouse_controller.h"
 #include "text/code_page.h"
 #include "text/memory_budget.h"
 #include "text/text_buffer.h"
@@ -36,8 +34,9 @@ class ByteCodec;
 //
 // The widget itself is thin, as QPlainTextEdit is over QWidgetTextControl:
 // the text, its history, its measures and every edit are its control's
-// (control/memo_control.h), and each event is handed on to the control in
-// a line. What the commands use is here, as the Lines of a memo are.
+// (control/memo_control.h), what the mouse does is its mouse controller's
+// (input/mouse_controller.h), and each event is handed on to one of them
+// in a line. What the commands use is here, as the Lines of a memo are.
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
     // Whether the selection disappears while the box does not have the focus.
@@ -114,7 +113,6 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
     // Carries the selection's drag until it is dropped, here or in another
     // program, and says how it ended: the platform's own drag loop.
     virtual Qt::DropAction runDrag(QDrag& drag);
@@ -123,30 +121,10 @@ private:
     // Asked of the box directly Qt would give QWidget's answers, so it is
     // out of reach; ask as Qt does, by the query event (event()).
     using QAbstractScrollArea::inputMethodQuery;
-    bool isTripleClick(QPointF point) const;
-    void selectLineAt(std::size_t offset);  // a triple click
-    void selectTo(QPointF point);  // a drag of the mouse
-    void autoScrollStep();
-    void dragSelection();
-    void pastePrimarySelection(QPointF point);  // a click of the middle button
 
     // Made first and gone before the widget is: its measures read the font.
     std::unique_ptr<MemoControl> control_;
-    // A drag that selects: by words after a double-click, from this word;
-    // by lines after a triple click, from this line.
-    bool selecting_ = false;
-    std::optional<std::pair<std::size_t, std::size_t>> wordSelection_;
-    std::optional<std::pair<std::size_t, std::size_t>> lineSelection_;
-    QPointF doubleClickPoint_;
-    QElapsedTimer sinceDoubleClick_;
-    QBasicTimer autoScroll_;
-    QPointF dragPoint_;
-    // A press inside the selection: a drag of it once the mouse moves far
-    // enough, a click if it does not.
-    std::optional<QPointF> dragFrom_;
-    // While the selection is dragged: whether it has been dropped in the box.
-    bool draggingSelection_ = false;
-    bool droppedHere_ = false;
+    std::unique_ptr<MouseController> mouse_;
 };
 
 }  // namespace nobr
