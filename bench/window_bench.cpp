@@ -145,25 +145,25 @@ void printPeaks(nobr::TForm1& form, const QString& file, std::size_t largestMiB)
             // All of the joined text but its first byte, so that the step
             // copies what it takes out: a step that replaces the whole text
             // copies nothing ("undo all" below).
-            memo->setCaret(1, memo->byteCount());
-            const double cut = peakCopies(size, [&] { memo->cut(), shown(form); });
+            memo->control().setCaret(1, memo->byteCount());
+            const double cut = peakCopies(size, [&] { memo->control().cut(), shown(form); });
             QApplication::clipboard()->clear();
-            const double undo = peakCopies(size, [&] { memo->undo(), shown(form); });
+            const double undo = peakCopies(size, [&] { memo->control().undo(), shown(form); });
 
             // Ctrl+V after a character keeps the pasted text for undo; undone,
             // its redo puts it back.
             memo->replaceWholeText("<");
-            memo->setCaret(1, 1);
+            memo->control().setCaret(1, 1);
             toClipboard();
-            const double ctrlV = peakCopies(size, [&] { memo->paste(), shown(form); });
+            const double ctrlV = peakCopies(size, [&] { memo->control().paste(), shown(form); });
             QApplication::clipboard()->clear();
-            memo->undo();
-            const double redo = peakCopies(size, [&] { memo->redo(), shown(form); });
+            memo->control().undo();
+            const double redo = peakCopies(size, [&] { memo->control().redo(), shown(form); });
 
             // Ctrl+A and a key, undone: the text comes back as it was kept.
             memo->selectAll();
             press(memo, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
-            const double undoAll = peakCopies(size, [&] { memo->undo(), shown(form); });
+            const double undoAll = peakCopies(size, [&] { memo->control().undo(), shown(form); });
             memo->clear();
 
             std::printf("%5.0f MiB %6s %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %10.2f %10.2f\n",
@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
         // The joined line is line 0; the caret starts at its start.
         std::vector<double> end, home, type, backspace, ctrlEnd, ctrlRight, doubleClicks;
         for (int run = 0; run < 3; ++run) {
-            memo->setCaret(0, 0);
+            memo->control().setCaret(0, 0);
             shown(form);
             end.push_back(seconds([&] { press(memo, Qt::Key_End), shown(form); }));
             home.push_back(seconds([&] { press(memo, Qt::Key_Home), shown(form); }));
@@ -405,10 +405,10 @@ int main(int argc, char** argv) {
             ctrlEnd.push_back(seconds([&] { press(memo, Qt::Key_End, Qt::ControlModifier), shown(form); }));
             // Halfway along the line, scrolled there.
             const std::size_t middle = memo->byteCount() / 2;
-            memo->setCaret(middle, middle);
+            memo->control().setCaret(middle, middle);
             shown(form);
             ctrlRight.push_back(seconds([&] { press(memo, Qt::Key_Right, Qt::ControlModifier), shown(form); }));
-            const QPointF onAWord = memo->characterRect(memo->buffer().caret() + 2).center();
+            const QPointF onAWord = memo->control().characterRect(memo->buffer().caret() + 2).center();
             doubleClicks.push_back(seconds([&] { doubleClick(memo->viewport(), onAWord), shown(form); }));
         }
         const double copy = seconds([&] {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string_view>
 
+#include "text/edit_history.h"
+
 class QObject;
 class QWidget;
 
@@ -19,9 +21,9 @@ class TextBuffer;
 
 // What the text box's helpers (its accessibility, its context menu, its
 // primary selection) see of it: the text read-only, its codec, and the few
-// commands they run. TMemo implements it. The helpers include this header
-// and never memo.h, so that what memo.cpp includes never reaches back up to
-// the box.
+// commands they run. The box's control (MemoControl) implements it. The
+// helpers include this header and never the control's or memo.h, so that
+// what those include never reaches back up to the box.
 class MemoInterface {
 public:
     // The box as a widget: a reader's view of it, the context of a queued
@@ -43,13 +45,15 @@ public:
     virtual QMetaObject::Connection onTextEdited(QObject* context, EditHeard heard) = 0;
     virtual QMetaObject::Connection onCaretMoved(QObject* context, std::function<void()> heard) = 0;
 
-    // ---- The user's side, as TMemo has it: byte offsets, undoable edits.
+    // ---- The user's side: byte offsets, undoable edits.
     // Measuring where a character is drawn may learn widths and lines the
     // box keeps for next time: not const.
     virtual QRect characterRect(std::size_t offset) = 0;  // in textArea()'s coordinates
     virtual std::size_t offsetAt(QPoint textAreaPosition) = 0;  // nearest character boundary
     virtual void setCaret(std::size_t anchor, std::size_t caret) = 0;  // scrolls it into view
-    virtual void editByUser(std::size_t from, std::size_t length, std::string_view bytes) = 0;  // like typing
+    // Every edit: [from, from + length) becomes `bytes`, a step of the
+    // history as `kind` says (a screen reader's is typing).
+    virtual void edit(std::size_t from, std::size_t length, std::string_view bytes, EditKind kind) = 0;
 
     // ---- The edit commands of the box's menu.
     virtual bool canUndo() const = 0;

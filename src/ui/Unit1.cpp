@@ -138,7 +138,7 @@ void TForm1::Button5Click(QObject*) {
     // nothing.
     ui.Memo1->requireRoomFor(ui.Memo1->byteCount(), copyMemoryUse());
     ui.Memo1->selectAll();
-    ui.Memo1->copyToClipboard();
+    ui.Memo1->copy();
 }
 
 }  // namespace nobr

@@ -280,10 +280,10 @@ void compare(const TMemo& memo, const Mirror& mirror) {
     require(memo.buffer().caret() == text.caret(), "caret");
     require(memo.buffer().selection() == text.selection(), "selection");
     require(memo.selectedText() == text.selectedText(), "selected text");
-    require(memo.canUndo() == mirror.history.canUndo(), "whether there is something to undo");
-    require(memo.canRedo() == mirror.history.canRedo(), "whether there is something to redo");
+    require(memo.control().canUndo() == mirror.history.canUndo(), "whether there is something to undo");
+    require(memo.control().canRedo() == mirror.history.canRedo(), "whether there is something to redo");
     require(QGuiApplication::clipboard()->text() == mirror.clipboard, "clipboard");
-    require(memo.view().topPiece < text.pieceCount(), "first line shown lies past the text");
+    require(memo.control().view().topPiece < text.pieceCount(), "first line shown lies past the text");
 }
 
 // What an input method is told of the caret's position in the whole text:
@@ -428,7 +428,7 @@ bool tripleClick(Mirror& mirror, QPoint at) {
 // can scroll the view: the place hit is read after it.
 void doubleClickAtCaret(TMemo& memo, Mirror& mirror) {
     TextBuffer& text = mirror.text;
-    const QRect cell = memo.characterRect(text.caret());
+    const QRect cell = memo.control().characterRect(text.caret());
     const QPoint at(cell.left() + 1, cell.center().y());
     if (!memo.viewport()->rect().contains(at)) return;
     QWidget* viewport = memo.viewport();
@@ -441,7 +441,7 @@ void doubleClickAtCaret(TMemo& memo, Mirror& mirror) {
     send(QEvent::MouseButtonPress);
     send(QEvent::MouseButtonRelease);
     tripleClick(mirror, at);
-    const std::size_t hit = nobr::characterStart(text, memo.offsetAt(at));
+    const std::size_t hit = nobr::characterStart(text, memo.control().offsetAt(at));
     send(QEvent::MouseButtonDblClick);
     send(QEvent::MouseButtonRelease);
     mirror.doubleClick.at = at;
@@ -556,12 +556,12 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         // Past the end too: the box takes it as the end.
         const std::size_t anchor = script.number() % (text.byteCount() + 3);
         const std::size_t to = script.number() % (text.byteCount() + 3);
-        memo.setCaret(anchor, to);
+        memo.control().setCaret(anchor, to);
         text.select(nobr::characterStart(text, anchor), nobr::characterStart(text, to));
         break;
     }
     case Op::CopyCommand:
-        memo.copyToClipboard();
+        memo.copy();
         mirror.clipboard = mirror.codec.toText(text.selectedText());
         break;
     case Op::PasteCommand: {

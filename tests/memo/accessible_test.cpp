@@ -160,7 +160,7 @@ class MemoRead : public MemoAccessibleTest, public testing::WithParamInterface<R
 TEST_P(MemoRead, TextCaretAndSelection) {
     const ReadCase& c = GetParam();
     setText(c.page, c.bytes);
-    memo.setCaret(c.anchor, c.caret);
+    memo.control().setCaret(c.anchor, c.caret);
     EXPECT_EQ(text->characterCount(), c.read.size());
     EXPECT_EQ(whole(), c.read);
     EXPECT_EQ(text->cursorPosition(), c.cursor);
@@ -466,7 +466,7 @@ TEST_P(MemoEditedByReader, ChangesTheBytesUndoably) {
     else editable->replaceText(c.start, c.end, c.inserted);
     QCoreApplication::processEvents();
     EXPECT_EQ(memo.wholeText(), c.after);
-    memo.undo();
+    memo.control().undo();
     EXPECT_EQ(memo.wholeText(), c.before);
 }
 
@@ -510,7 +510,7 @@ TEST_F(MemoAccessibleTest, CharacterRectanglesAndPointsAgree) {
 TEST_F(MemoAccessibleTest, TypingAnnouncesOnlyWhatChanged) {
     setText(CodePage::utf8(), std::string(1u << 20, 'a') + "\xE4\xB8\xAD");
     const int end = text->characterCount();
-    memo.setCaret(memo.buffer().byteCount(), memo.buffer().byteCount());
+    memo.control().setCaret(memo.buffer().byteCount(), memo.buffer().byteCount());
     Listener::heard().clear();
 
     QTest::keyClicks(&memo, "x");
@@ -528,7 +528,7 @@ TEST_F(MemoAccessibleTest, TypingAnnouncesOnlyWhatChanged) {
 
 TEST_F(MemoAccessibleTest, Big5TypingAnnouncesTheCharacter) {
     setText(kBig5, "<td></td>");
-    memo.setCaret(4, 4);
+    memo.control().setCaret(4, 4);
     Listener::heard().clear();
     QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, q(u"\u4E2D"), Qt::NoModifier);
     EXPECT_EQ(memo.wholeText(), "<td>\xA4\xA4</td>");
@@ -544,10 +544,10 @@ TEST_F(MemoAccessibleTest, Big5TypingAnnouncesTheCharacter) {
 
 TEST_F(MemoAccessibleTest, SelectionChangesAreAnnounced) {
     setText(CodePage::utf8(), "ab\xE4\xB8\xAD" "c");
-    memo.setCaret(0, 0);
+    memo.control().setCaret(0, 0);
     Listener::heard().clear();
     QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier);
-    memo.setCaret(1, 1);
+    memo.control().setCaret(1, 1);
     const std::vector<Heard> expected = {
         {QAccessible::TextCaretMoved, 1, {}},
         {QAccessible::TextSelectionChanged, 0, q(u"1")},

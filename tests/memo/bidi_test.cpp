@@ -63,7 +63,7 @@ protected:
     std::size_t bytesBefore(int units) const {
         return QString::fromStdString(memo.wholeText()).left(units).toStdString().size();
     }
-    int memoCaretX() { return memo.characterRect(memo.buffer().caret()).x(); }
+    int memoCaretX() { return memo.control().characterRect(memo.buffer().caret()).x(); }
     int plainCaretX() const { return plain.cursorRect().x(); }
 
     // Clicks both boxes at each x across the first line, each time in the
@@ -80,7 +80,7 @@ protected:
             // screen; a pixel's rounding over a long line decides which.
             const std::size_t qtPlace = bytesBefore(plain.textCursor().position());
             if (memoCaret() != plain.textCursor().position() &&
-                std::abs(memo.characterRect(qtPlace).x() - memoCaretX()) > 1)
+                std::abs(memo.control().characterRect(qtPlace).x() - memoCaretX()) > 1)
                 disagree += " x " + std::to_string(x) + ": " + std::to_string(memoCaret()) + " against " +
                             std::to_string(plain.textCursor().position()) + ";";
         }
@@ -136,7 +136,7 @@ TEST_F(MemoBidi, AnEditCanTurnALineRound) {
     press(Qt::Key_Right);
     press(Qt::Key_Right);
     press(Qt::Key_Right);
-    memo.editByUser(memo.buffer().caret(), 0, kHebrew + " ");
+    memo.control().edit(memo.buffer().caret(), 0, kHebrew + " ", EditKind::Typing);
     plain.insertPlainText(QString::fromStdString(kHebrew + " "));
     EXPECT_NEAR(memoCaretX(), plainCaretX(), 1);
     EXPECT_EQ(clicksThatDisagree(Qt::Key_Home), "");
@@ -152,8 +152,8 @@ TEST_F(MemoBidi, ALongLineWithoutLettersTurnsWithTheFirstLetterTypedIntoIt) {
         load(digits);
         press(Qt::Key_Home);
         EXPECT_NEAR(memoCaretX(), plainCaretX(), 1);
-        memo.editByUser(600, 0, letter);
-        memo.setCaret(0, 0);
+        memo.control().edit(600, 0, letter, EditKind::Typing);
+        memo.control().setCaret(0, 0);
         QTextCursor cursor = plain.textCursor();
         cursor.setPosition(600);
         cursor.insertText(QString::fromStdString(letter));

@@ -57,7 +57,7 @@ protected:
 TEST_F(MemoContextMenu, OffersQtsOwnEntriesInTheUsersLanguage) {
     QApplication::installTranslator(&chinese);
     memo.replaceWholeText("abc");
-    memo.setCaret(0, 2);
+    memo.control().setCaret(0, 2);
     QApplication::clipboard()->setText("x");
     QMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);
@@ -86,7 +86,7 @@ TEST_F(MemoContextMenu, OffersQtsOwnEntriesInTheUsersLanguage) {
 
 TEST_F(MemoContextMenu, EachEntryDoesWhatItSays) {
     memo.replaceWholeText("abc");
-    memo.setCaret(0, 2);
+    memo.control().setCaret(0, 2);
     const auto choose = [&](int index) {
         QMenu* menu = openMenu();
         ASSERT_NE(menu, nullptr);

@@ -94,17 +94,17 @@ TEST_F(MemoDrag, ADraggedSelectionMovesOrCopiesAndUndoesInOneStep) {
         SCOPED_TRACE(c.name);
         const std::string original = "abc DEF ghi\r\njkl";
         memo.replaceWholeText(original);
-        memo.setCaret(4, 8);
+        memo.control().setCaret(4, 8);
         memo.dropAt = at(c.dropOffset);
         memo.modifiers = c.modifiers;
         pressAndMove(at(5), pastDragDistance());
         EXPECT_EQ(memo.wholeText(), std::string(c.after) + (c.dropOffset < 12 ? "\r\njkl" : ""));
-        memo.undo();
+        memo.control().undo();
         EXPECT_EQ(memo.wholeText(), original);
         EXPECT_EQ(memo.buffer().anchor(), c.dropOffset);
         EXPECT_EQ(memo.buffer().caret(), c.dropOffset);
-        EXPECT_FALSE(memo.canUndo());
-        memo.redo();
+        EXPECT_FALSE(memo.control().canUndo());
+        memo.control().redo();
         EXPECT_EQ(memo.wholeText(), std::string(c.after) + (c.dropOffset < 12 ? "\r\njkl" : ""));
         EXPECT_EQ(memo.buffer().anchor(), c.caretAfterRedo);
         EXPECT_EQ(memo.buffer().caret(), c.caretAfterRedo);
@@ -113,12 +113,12 @@ TEST_F(MemoDrag, ADraggedSelectionMovesOrCopiesAndUndoesInOneStep) {
 
 TEST_F(MemoDrag, ASelectionDroppedOnItselfChangesNothing) {
     memo.replaceWholeText("abc DEF ghi");
-    memo.setCaret(4, 8);
+    memo.control().setCaret(4, 8);
     for (const std::size_t offset : {4u, 6u, 8u}) {
         memo.dropAt = at(offset);
         pressAndMove(at(5), pastDragDistance());
         EXPECT_EQ(memo.wholeText(), "abc DEF ghi");
-        EXPECT_FALSE(memo.canUndo());
+        EXPECT_FALSE(memo.control().canUndo());
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(MemoDrag, DraggedOutItIsTextAndAMoveTakesItAway) {
     const std::string cell = "<td>\xA9\x6D\xA6\x57</td>";  // 姓名 in Big5
     for (const Qt::DropAction outcome : {Qt::CopyAction, Qt::IgnoreAction, Qt::MoveAction}) {
         memo.replaceWholeText(cell);
-        memo.setCaret(4, 8);
+        memo.control().setCaret(4, 8);
         memo.dropAt.reset();
         memo.elsewhere = outcome;
         pressAndMove(at(5), pastDragDistance());
@@ -137,7 +137,7 @@ TEST_F(MemoDrag, DraggedOutItIsTextAndAMoveTakesItAway) {
         EXPECT_EQ(memo.text, QStringLiteral("姓名"));
         EXPECT_EQ(memo.wholeText(), outcome == Qt::MoveAction ? "<td></td>" : cell) << int(outcome);
     }
-    memo.undo();
+    memo.control().undo();
     EXPECT_EQ(memo.wholeText(), cell);
 }
 
@@ -146,16 +146,16 @@ TEST_F(MemoDrag, DraggedOutItIsTextAndAMoveTakesItAway) {
 TEST_F(MemoDrag, APressOnTheSelectionIsAClickUnlessTheMouseMoves) {
     memo.replaceWholeText("abc DEF ghi");
     memo.dropAt = at(11);
-    memo.setCaret(4, 8);
+    memo.control().setCaret(4, 8);
     QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, at(6));
     EXPECT_EQ(memo.buffer().anchor(), 6u);
     EXPECT_EQ(memo.buffer().caret(), 6u);
-    memo.setCaret(4, 8);
+    memo.control().setCaret(4, 8);
     pressAndMove(at(6), QPoint(1, 0));
     EXPECT_EQ(memo.drags, 0);
     EXPECT_EQ(memo.wholeText(), "abc DEF ghi");
     // Past the line's end the press is not on the selection: a new one begins.
-    memo.setCaret(0, 11);
+    memo.control().setCaret(0, 11);
     pressAndMove(QPoint(250, at(0).y()), -pastDragDistance());
     EXPECT_EQ(memo.drags, 0);
     EXPECT_EQ(memo.buffer().anchor(), 11u);
@@ -163,15 +163,15 @@ TEST_F(MemoDrag, APressOnTheSelectionIsAClickUnlessTheMouseMoves) {
 
 TEST_F(MemoDrag, TheDropPlaceShowsWhileDragging) {
     memo.replaceWholeText("abc DEF ghi jkl mno");
-    memo.setCaret(4, 8);
+    memo.control().setCaret(4, 8);
     memo.dropAt = at(14);
     memo.modifiers = Qt::ControlModifier;
     const QImage before = viewport()->grab().toImage();
     pressAndMove(at(5), pastDragDistance());
-    const int x = memo.characterRect(14).left();
+    const int x = memo.control().characterRect(14).left();
     int changed = 0;
     for (int y = 0; y < before.height(); ++y) changed += before.pixel(x, y) != memo.duringDrag.pixel(x, y);
-    EXPECT_GE(changed, memo.characterRect(14).height() / 2);
+    EXPECT_GE(changed, memo.control().characterRect(14).height() / 2);
 }
 
 // Held past the edge, a drag-selection scrolls faster the further out the
@@ -197,9 +197,9 @@ TEST(MemoAutoScroll, GrowsWithTheDistanceAsQtsBoxDoes) {
     }
     std::vector<std::pair<double, double>> steps;  // lines scrolled in a while: ours, Qt's
     for (const int beyond : {3, 15, 47, 107}) {
-        memo.setCaret(0, 0);
+        memo.control().setCaret(0, 0);
         plain.verticalScrollBar()->setValue(0);
-        memo.setCaret(0, 0);
+        memo.control().setCaret(0, 0);
         const QPoint start(10, 10);
         const QPoint outside(10, memo.viewport()->height() + beyond);
         for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&plain)}) {
@@ -210,7 +210,7 @@ TEST(MemoAutoScroll, GrowsWithTheDistanceAsQtsBoxDoes) {
             QApplication::sendEvent(box->viewport(), &move);
         }
         QTest::qWait(1000);
-        steps.emplace_back(double(memo.view().topPiece), double(plain.verticalScrollBar()->value()));
+        steps.emplace_back(double(memo.control().view().topPiece), double(plain.verticalScrollBar()->value()));
         for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&plain)})
             QTest::mouseRelease(box->viewport(), Qt::LeftButton, Qt::NoModifier, outside);
         std::printf("%3d px beyond the edge: %5.0f lines here, %5.0f in Qt's box\n", beyond, steps.back().first,
@@ -249,7 +249,7 @@ public:
     // The caret's (line, column) in each box after `outside` (viewport
     // coordinates) was held for a second.
     std::pair<QPoint, QPoint> hold(QPoint outside) {
-        memo.setCaret(0, 0);
+        memo.control().setCaret(0, 0);
         plain.moveCursor(QTextCursor::Start);
         plain.verticalScrollBar()->setValue(0);
         plain.horizontalScrollBar()->setValue(0);

@@ -78,7 +78,7 @@ TEST_P(MemoInputMethod, GivesTheseBytesAndCaret) {
     const ImCase& c = GetParam();
     memo.setCodePage(CodePage::fromCharset(c.charset));
     memo.replaceWholeText(c.text);
-    memo.setCaret(c.anchor, c.caret);
+    memo.control().setCaret(c.anchor, c.caret);
     const QImage before = drawn();
     for (const ImEvent& e : c.events) send(&memo, e);
     EXPECT_EQ(memo.wholeText(), c.expected);
@@ -120,17 +120,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MemoInputMethod, ACommitUndoesAsOneStep) {
     memo.replaceWholeText("ab");
-    memo.setCaret(2, 2);
+    memo.control().setCaret(2, 2);
     send(&memo, composing("ㄓ"));
     send(&memo, committing("中文"));
     ASSERT_EQ(memo.wholeText(), "ab" + zhong + wen);
-    memo.undo();
+    memo.control().undo();
     EXPECT_EQ(memo.wholeText(), "ab");
 }
 
 TEST_F(MemoInputMethod, AnswersFromAroundTheCaret) {
     memo.replaceWholeText("x\r\na" + zhong + "bc");
-    memo.setCaret(4, 7);  // from after "a" to after 中
+    memo.control().setCaret(4, 7);  // from after "a" to after 中
     EXPECT_EQ(asked(memo, Qt::ImSurroundingText).toString(), QString::fromUtf8("a中bc"));
     EXPECT_EQ(asked(memo, Qt::ImCursorPosition).toInt(), 2);
     EXPECT_EQ(asked(memo, Qt::ImAnchorPosition).toInt(), 1);
@@ -144,12 +144,12 @@ TEST_F(MemoInputMethod, AnswersFromAroundTheCaret) {
 TEST_F(MemoInputMethod, TheCursorRectangleIsTheCaret) {
     memo.replaceWholeText("first line\r\n" + std::string(5000, 'w') + "tail");
     const auto rectangleAt = [&](std::size_t caret) {
-        memo.setCaret(caret, caret);
+        memo.control().setCaret(caret, caret);
         return asked(memo, Qt::ImCursorRectangle).toRectF();
     };
     const QPoint viewport = memo.viewport()->pos();
     const QRectF start = rectangleAt(0);
-    EXPECT_NEAR(start.left(), viewport.x() + memo.characterRect(0).left(), 1);
+    EXPECT_NEAR(start.left(), viewport.x() + memo.control().characterRect(0).left(), 1);
     const QRectF next = rectangleAt(1), below = rectangleAt(12), far = rectangleAt(5012);
     EXPECT_GT(next.left(), start.left());
     EXPECT_GT(below.top(), start.top());
@@ -164,7 +164,7 @@ TEST_F(MemoInputMethod, TheCursorRectangleIsTheCaret) {
 
 TEST_F(MemoInputMethod, TheSurroundingTextOfAVeryLongLineIsASlice) {
     memo.appendLine(std::string(1 << 20, 'a'));
-    memo.setCaret(1 << 19, 1 << 19);
+    memo.control().setCaret(1 << 19, 1 << 19);
     const QString around = asked(memo, Qt::ImSurroundingText).toString();
     EXPECT_LE(around.size(), 2048);
     EXPECT_EQ(asked(memo, Qt::ImCursorPosition).toInt(), around.size() / 2);
@@ -213,7 +213,7 @@ TEST_P(MemoAbsolutePosition, IsWhereQtsBoxPutsItsCaret) {
     const AbsoluteCase& c = GetParam();
     memo.setCodePage(CodePage::fromCharset(c.charset));
     memo.replaceWholeText(c.before + c.after);
-    memo.setCaret(c.before.size(), c.before.size());
+    memo.control().setCaret(c.before.size(), c.before.size());
     expectQtsAnswer();
 }
 
@@ -244,21 +244,21 @@ INSTANTIATE_TEST_SUITE_P(
 // and after it, and with a change of code page.
 TEST_F(MemoAbsolutePosition, FollowsEdits) {
     memo.replaceWholeText(longRun + "\r\n" + longRun);
-    memo.setCaret(longRun.size() + 10, longRun.size() + 10);
+    memo.control().setCaret(longRun.size() + 10, longRun.size() + 10);
     expectQtsAnswer();
-    memo.editByUser(5, 0, zhong + emoji + "\r\n");  // before the caret
+    memo.control().edit(5, 0, zhong + emoji + "\r\n", EditKind::Typing);  // before the caret
     expectQtsAnswer();
-    memo.editByUser(memo.buffer().caret() + 3, 0, emoji);  // after it
+    memo.control().edit(memo.buffer().caret() + 3, 0, emoji, EditKind::Typing);  // after it
     expectQtsAnswer();
-    memo.editByUser(0, 3, {});  // from the start
+    memo.control().edit(0, 3, {}, EditKind::Typing);  // from the start
     expectQtsAnswer();
-    memo.undo();
+    memo.control().undo();
     expectQtsAnswer();
-    memo.setCaret(2, 2);
+    memo.control().setCaret(2, 2);
     expectQtsAnswer();
     memo.replaceWholeText("a" + zhongBig5 + "b");
     memo.setCodePage(CodePage::fromCharset("BIG5"));
-    memo.setCaret(3, 3);
+    memo.control().setCaret(3, 3);
     expectQtsAnswer();
 }
 
@@ -269,10 +269,10 @@ TEST_F(MemoAbsolutePosition, FollowsEdits) {
 // each edit costs no measuring of the whole text.
 TEST_F(MemoAbsolutePosition, AUsersEditKeepsTheCount) {
     memo.replaceWholeText(longRun);
-    memo.setCaret(10, 10);
+    memo.control().setCaret(10, 10);
     expectQtsAnswer();
-    memo.editByUser(5, 0, zhong);
-    EXPECT_TRUE(memo.readerOffsets().measured());
+    memo.control().edit(5, 0, zhong, EditKind::Typing);
+    EXPECT_TRUE(memo.control().readerOffsets().measured());
     expectQtsAnswer();
 }
 
@@ -280,12 +280,12 @@ TEST_F(MemoAbsolutePosition, AUsersEditKeepsTheCount) {
 TEST(MemoAbsolutePositionCount, ACommandDropsItUntilAskedAgain) {
     TMemo memo;
     memo.replaceWholeText("abc");
-    memo.setCaret(2, 2);
+    memo.control().setCaret(2, 2);
     EXPECT_EQ(asked(memo, Qt::ImAbsolutePosition).toInt(), 2);
-    ASSERT_TRUE(memo.readerOffsets().measured());
+    ASSERT_TRUE(memo.control().readerOffsets().measured());
     memo.replaceWholeText(longRun + zhong + "x");
-    EXPECT_FALSE(memo.readerOffsets().measured());
-    memo.setCaret(longRun.size() + 3, longRun.size() + 3);
+    EXPECT_FALSE(memo.control().readerOffsets().measured());
+    memo.control().setCaret(longRun.size() + 3, longRun.size() + 3);
     EXPECT_EQ(asked(memo, Qt::ImAbsolutePosition).toInt(), int(longRun.size()) + 1);
 }
 

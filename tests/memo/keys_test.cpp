@@ -68,7 +68,7 @@ TEST_P(MemoKeys, GiveTheseBytesCaretAndSelection) {
     const KeyCase& c = GetParam();
     memo->setCodePage(CodePage::fromCharset(c.charset));
     memo->replaceWholeText(c.text);
-    memo->setCaret(c.anchor, c.caret);
+    memo->control().setCaret(c.anchor, c.caret);
     for (const Key& k : c.keys) press(k);
     EXPECT_EQ(memo->wholeText(), c.expected);
     EXPECT_EQ(memo->buffer().anchor(), c.expectedAnchor);
@@ -281,12 +281,12 @@ TEST_F(MemoKeys, PasteWithoutTextOnTheClipboardKeepsTheSelection) {
     for (const QString& nothing : {QString(), QStringLiteral("")}) {
         QApplication::clipboard()->setText(nothing);
         memo->replaceWholeText("keep this");
-        memo->setCaret(0, 4);
+        memo->control().setCaret(0, 4);
         QTest::keyClick(memo, Qt::Key_V, Ctrl);
         EXPECT_EQ(memo->wholeText(), "keep this");
         EXPECT_EQ(memo->buffer().anchor(), 0u);
         EXPECT_EQ(memo->buffer().caret(), 4u);
-        EXPECT_FALSE(memo->canUndo());
+        EXPECT_FALSE(memo->control().canUndo());
     }
 }
 
@@ -304,7 +304,7 @@ TEST_F(MemoKeys, ACommandsChangeIsOneStepOfUndo) {
     for (const auto& c : commands) {
         memo->clear();
         QTest::keyClicks(memo, "typed");
-        memo->setCaret(5, 2);
+        memo->control().setCaret(5, 2);
         c.command(*memo);
         EXPECT_EQ(memo->wholeText(), c.result) << c.name;
         QTest::keyClick(memo, Qt::Key_Z, Ctrl);
@@ -321,33 +321,33 @@ TEST_F(MemoKeys, ACommandsChangeIsOneStepOfUndo) {
 TEST_F(MemoKeys, SettingTheTextAfreshClearsTheUndoHistory) {
     QTest::keyClicks(memo, "typed");
     memo->replaceWholeText("loaded");
-    EXPECT_FALSE(memo->canUndo());
+    EXPECT_FALSE(memo->control().canUndo());
     QTest::keyClick(memo, Qt::Key_Z, Ctrl);
     EXPECT_EQ(memo->wholeText(), "loaded");
     QTest::keyClicks(memo, "typed");
     memo->clear();
-    EXPECT_FALSE(memo->canUndo());
+    EXPECT_FALSE(memo->control().canUndo());
 }
 
 TEST_F(MemoKeys, PageDownMovesAViewfulOfLines) {
     std::string text;
     for (int i = 0; i < 100; ++i) text += "line\r\n";
     memo->replaceWholeText(text);
-    const std::size_t shown = memo->view().topPiece;
+    const std::size_t shown = memo->control().view().topPiece;
     ASSERT_EQ(shown, 0u);
     QTest::keyClick(memo, Qt::Key_PageDown);
     const std::size_t line = memo->buffer().pieceOf(memo->buffer().caret());
     EXPECT_GT(line, 5u);
     // As in Qt's box, the caret keeps its height on screen, which the first
     // line's top margin puts a line lower once that line has scrolled away.
-    EXPECT_EQ(memo->view().topPiece + 1, line);
+    EXPECT_EQ(memo->control().view().topPiece + 1, line);
     QTest::keyClick(memo, Qt::Key_PageUp);
     EXPECT_EQ(memo->buffer().caret(), 0u);
-    EXPECT_EQ(memo->view().topPiece, 0u);
+    EXPECT_EQ(memo->control().view().topPiece, 0u);
     // At the end the last line stays at the bottom of the view.
     for (int i = 0; i < 20; ++i) QTest::keyClick(memo, Qt::Key_PageDown);
     EXPECT_EQ(memo->buffer().caret(), memo->buffer().byteCount());
-    const QRect last = memo->characterRect(memo->buffer().byteCount());
+    const QRect last = memo->control().characterRect(memo->buffer().byteCount());
     EXPECT_LE(last.bottom(), memo->viewport()->height());
     EXPECT_GT(last.bottom() + last.height(), memo->viewport()->height()) << "room left below the last line";
 }

@@ -115,7 +115,7 @@ TEST_F(MemoMatchesCore, UnderUserEditsUndoAndRedo) {
         const std::size_t length = std::min<std::size_t>(random() % 6, size - from);
         const std::string inserted = randomText();
         if (length == 0 && inserted.empty()) continue;  // no edit: the caret stays
-        memo.editByUser(from, length, inserted);
+        memo.control().edit(from, length, inserted, EditKind::Typing);
         core.replace(from, length, inserted);
         expectSame("user edit");
         ASSERT_EQ(memo.buffer().caret(), core.caret());
@@ -123,14 +123,14 @@ TEST_F(MemoMatchesCore, UnderUserEditsUndoAndRedo) {
     }
     // Undo goes back through the texts the edits made, in order.
     std::size_t back = seen.size() - 1;
-    while (memo.canUndo()) {
-        memo.undo();
+    while (memo.control().canUndo()) {
+        memo.control().undo();
         const auto it = std::find(seen.begin(), seen.begin() + std::ptrdiff_t(back), memo.wholeText());
         ASSERT_NE(it, seen.begin() + std::ptrdiff_t(back)) << "undo gave a text no edit made";
         back = std::size_t(it - seen.begin());
     }
     EXPECT_EQ(memo.wholeText(), start);
-    while (memo.canRedo()) memo.redo();
+    while (memo.control().canRedo()) memo.control().redo();
     EXPECT_EQ(memo.wholeText(), seen.back());
 }
 
@@ -149,15 +149,15 @@ TEST(Memo, TextEditedTellsEveryChange) {
     check("append line");
     removeLineBreaks(memo);
     check("join");
-    memo.setCaret(2, 2);
-    memo.editByUser(2, 0, "xy z");
-    memo.editByUser(1, 3, "\r\n");
+    memo.control().setCaret(2, 2);
+    memo.control().edit(2, 0, "xy z", EditKind::Typing);
+    memo.control().edit(1, 3, "\r\n", EditKind::Typing);
     check("user edits");
-    memo.undo();
+    memo.control().undo();
     check("undo");
-    memo.undo();
+    memo.control().undo();
     check("undo again");
-    memo.redo();
+    memo.control().redo();
     check("redo");
     memo.selectAll();
     memo.replaceSelection("\r");
@@ -169,22 +169,22 @@ TEST(Memo, TextEditedTellsEveryChange) {
 TEST(Memo, CtrlVPastesTheClipboardsLinesAsCrLfAndUndoes) {
     TMemo memo;
     memo.replaceWholeText("ab");
-    memo.setCaret(1, 1);
+    memo.control().setCaret(1, 1);
     QApplication::clipboard()->setText(QString::fromUtf8("x\ny\rz\r\n中"));
-    memo.paste();
+    memo.control().paste();
     EXPECT_EQ(memo.wholeText(), "ax\r\ny\r\nz\r\n\xE4\xB8\xAD" "b");
-    memo.undo();
+    memo.control().undo();
     EXPECT_EQ(memo.wholeText(), "ab");
 }
 
 TEST(Memo, CutTakesTheSelectionToTheClipboard) {
     TMemo memo;
     memo.replaceWholeText("a\xE4\xB8\xAD" "b");
-    memo.setCaret(1, 4);
-    memo.cut();
+    memo.control().setCaret(1, 4);
+    memo.control().cut();
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("中"));
     EXPECT_EQ(memo.wholeText(), "ab");
-    memo.undo();
+    memo.control().undo();
     EXPECT_EQ(memo.wholeText(), "a\xE4\xB8\xAD" "b");
 }
 
@@ -195,7 +195,7 @@ TEST(Memo, CopyOfALargeSelectionGivesItWhole) {
     while (text.size() < (3u << 20)) text += "\xE4\xB8\xAD<b>\xFF</b>\r\n";
     memo.replaceWholeText(text);
     memo.selectAll();
-    memo.copyToClipboard();
+    memo.copy();
     EXPECT_TRUE(QApplication::clipboard()->text() == memo.codec().toText(text));
 }
 
@@ -204,11 +204,11 @@ TEST(Memo, CopyOfALargeSelectionGivesItWhole) {
 TEST(Memo, ThePrimarySelectionIsDecodedWhenAskedFor) {
     TMemo memo;
     memo.replaceWholeText("a\xE4\xB8\xAD" "b");
-    memo.setCaret(1, 4);
-    const std::unique_ptr<QMimeData> offer(selectionOffer(memo));
+    memo.control().setCaret(1, 4);
+    const std::unique_ptr<QMimeData> offer(selectionOffer(memo.control()));
     EXPECT_TRUE(offer->hasText());
     EXPECT_EQ(offer->text(), QString::fromUtf8("中"));
-    memo.editByUser(0, 0, "x");
+    memo.control().edit(0, 0, "x", EditKind::Typing);
     EXPECT_EQ(offer->text(), "");
 }
 

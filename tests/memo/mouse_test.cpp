@@ -50,7 +50,7 @@ TEST_F(MemoMouse, AClickPlacesTheCaret) {
 
 TEST_F(MemoMouse, AClickNeverLandsInsideACharacter) {
     memo.replaceWholeText("\xE4\xB8\xAD\xE6\x96\x87");  // two wide characters
-    const QRect first = memo.characterRect(0);
+    const QRect first = memo.control().characterRect(0);
     for (int x = first.left(); x <= first.right(); ++x) {
         QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, first.center().y()));
         const std::size_t caret = memo.buffer().caret();
@@ -73,7 +73,7 @@ TEST_F(MemoMouse, ADragSelects) {
 
 TEST_F(MemoMouse, ShiftClickExtendsTheSelection) {
     memo.replaceWholeText("abc def");
-    memo.setCaret(2, 2);
+    memo.control().setCaret(2, 2);
     QTest::mouseClick(viewport(), Qt::LeftButton, Qt::ShiftModifier, at(6));
     EXPECT_EQ(memo.buffer().anchor(), 2u);
     EXPECT_EQ(memo.buffer().caret(), 6u);
@@ -94,10 +94,10 @@ TEST_F(MemoMouse, ADragHeldBelowTheBoxScrollsOn) {
     QMouseEvent move(QEvent::MouseMove, below, viewport()->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(viewport(), &move);
-    const std::size_t first = memo.view().topPiece;
-    for (int wait = 0; wait < 100 && memo.view().topPiece < first + 3; ++wait) QTest::qWait(50);
+    const std::size_t first = memo.control().view().topPiece;
+    for (int wait = 0; wait < 100 && memo.control().view().topPiece < first + 3; ++wait) QTest::qWait(50);
     QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, below);
-    EXPECT_GE(memo.view().topPiece, first + 3);
+    EXPECT_GE(memo.control().view().topPiece, first + 3);
     EXPECT_EQ(memo.buffer().anchor(), 1u);
     EXPECT_GT(memo.buffer().pieceOf(memo.buffer().caret()), first + 3);
 }
@@ -113,7 +113,7 @@ TEST_F(MemoMouse, DroppedTextGoesInWhereItIsDroppedAndUndoes) {
     QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport(), &drop);
     EXPECT_EQ(memo.wholeText(), "abcX\r\nYdef");
-    memo.undo();
+    memo.control().undo();
     EXPECT_EQ(memo.wholeText(), "abcdef");
 }
 
@@ -123,12 +123,12 @@ TEST_F(MemoMouse, TheViewFollowsTheCaretToTheEndOfAMegabyteLine) {
     std::string line;
     while (line.size() < (1u << 20)) line += "<td>\xE4\xB8\xAD\xE6\x96\x87 text</td>";
     memo.appendLine(line);
-    memo.setCaret(0, 0);
+    memo.control().setCaret(0, 0);
     memo.setFocus();
     QTest::keyClick(&memo, Qt::Key_End);
     EXPECT_EQ(memo.buffer().caret(), line.size());
-    EXPECT_GT(memo.view().scrollX, 1e6);
-    const QRect caret = memo.characterRect(line.size());
+    EXPECT_GT(memo.control().view().scrollX, 1e6);
+    const QRect caret = memo.control().characterRect(line.size());
     ASSERT_TRUE(viewport()->rect().contains(caret.center()));
     // The end of the line is drawn left of the caret, nothing right of it.
     EXPECT_TRUE(inked(QRect(caret.left() - 60, caret.top(), 55, caret.height())));
@@ -151,17 +151,17 @@ TEST_F(MemoMouse, TheWheelScrollsDownWithShiftByAPageAndAcross) {
         QApplication::sendEvent(viewport(), &event);
     };
     wheel(QPoint(0, -120), Qt::NoModifier);
-    EXPECT_EQ(memo.view().topPiece, std::size_t(QApplication::wheelScrollLines()));
-    const std::size_t lines = memo.view().topPiece;
+    EXPECT_EQ(memo.control().view().topPiece, std::size_t(QApplication::wheelScrollLines()));
+    const std::size_t lines = memo.control().view().topPiece;
     wheel(QPoint(0, -120), Qt::ShiftModifier);
-    EXPECT_GT(memo.view().topPiece, 2 * lines);
-    EXPECT_EQ(memo.view().scrollX, 0);
+    EXPECT_GT(memo.control().view().topPiece, 2 * lines);
+    EXPECT_EQ(memo.control().view().scrollX, 0);
     wheel(QPoint(0, 120), Qt::ShiftModifier);
-    EXPECT_EQ(memo.view().topPiece, lines);
+    EXPECT_EQ(memo.control().view().topPiece, lines);
     wheel(QPoint(-120, 0), Qt::NoModifier);
-    EXPECT_GT(memo.view().scrollX, 0);
+    EXPECT_GT(memo.control().view().scrollX, 0);
     wheel(QPoint(0, 240), Qt::NoModifier);
-    EXPECT_EQ(memo.view().topPiece, 0u);
+    EXPECT_EQ(memo.control().view().topPiece, 0u);
     EXPECT_EQ(memo.buffer().caret(), 0u);  // the wheel moves the view, not the caret
 }
 
@@ -170,7 +170,7 @@ TEST_F(MemoMouse, LoneCrLfAndBytesOfNoCharacterAreDrawnAsMarks) {
     for (const std::string mark : {"\r", "\n", "\xFF", "\x01"}) {
         memo.replaceWholeText("");
         memo.replaceSelection("a" + mark + "b");
-        const QRect cell = memo.characterRect(1);
+        const QRect cell = memo.control().characterRect(1);
         EXPECT_GE(cell.width(), 8) << "a mark for byte " << int(static_cast<unsigned char>(mark[0]));
         EXPECT_TRUE(inked(cell.adjusted(1, 2, -1, -2)));
     }

@@ -160,7 +160,7 @@ protected:
         memo->replaceWholeText(codec.fromUserText(q(row.text)));
         plain->setPlainText(q(row.text));
         const auto place = [&](int at) { return at == kEnd ? int(q(row.text).size()) : at; };
-        memo->setCaret(byteAt(place(row.anchor)), byteAt(place(row.caret)));
+        memo->control().setCaret(byteAt(place(row.anchor)), byteAt(place(row.caret)));
         QTextCursor cursor = plain->textCursor();
         cursor.setPosition(place(row.anchor));
         cursor.setPosition(place(row.caret), QTextCursor::KeepAnchor);
@@ -198,7 +198,7 @@ protected:
 
     // Where the place `at` is drawn in each box, `dx` pixels right of it.
     QPoint memoPoint(int at, int dx = 1) const {
-        const QRect cell = memo->characterRect(byteAt(at));
+        const QRect cell = memo->control().characterRect(byteAt(at));
         return {cell.left() + dx, cell.center().y()};
     }
     QPoint plainPoint(int at, int dx = 1) const {
@@ -576,7 +576,7 @@ TEST(QtTextBoxMargin, TheTextStartsWhereQtsDoes) {
     memo->setCodePage(CodePage::fromCharset("UTF-8"));
     memo->replaceWholeText("abc");
     plain->setPlainText(QStringLiteral("abc"));
-    memo->setCaret(0, 0);
+    memo->control().setCaret(0, 0);
     layout->addWidget(memo);
     layout->addWidget(plain);
     memo->setFixedSize(360, 240);
@@ -587,14 +587,14 @@ TEST(QtTextBoxMargin, TheTextStartsWhereQtsDoes) {
         cursor.setPosition(at);
         return plain->cursorRect(cursor).left();
     };
-    EXPECT_EQ(memo->mapTo(&window, memo->characterRect(0).topLeft()).x() - memo->mapTo(&window, QPoint()).x(),
+    EXPECT_EQ(memo->mapTo(&window, memo->control().characterRect(0).topLeft()).x() - memo->mapTo(&window, QPoint()).x(),
               plain->mapTo(&window, QPoint(plainLeft(0), 0)).x() - plain->mapTo(&window, QPoint()).x());
     memo->setFocus();
     QTest::keyClicks(memo, QStringLiteral("xyz"));
     plain->setFocus();
     QTest::keyClicks(plain, QStringLiteral("xyz"));
-    EXPECT_EQ(memo->characterRect(3).left(), plainLeft(3));
-    EXPECT_EQ(memo->characterRect(0).left(), plainLeft(0));
+    EXPECT_EQ(memo->control().characterRect(3).left(), plainLeft(3));
+    EXPECT_EQ(memo->control().characterRect(0).left(), plainLeft(0));
 }
 
 // The mouse wheel, plain and with Shift or Ctrl, moves each box's view
@@ -626,8 +626,8 @@ TEST_P(QtTextBoxWheel, MovesTheViewAsQtsBoxDoes) {
                               row.modifiers, Qt::NoScrollPhase, false);
             QApplication::sendEvent(box->viewport(), &event);
         }
-        EXPECT_EQ(int(memo->view().topPiece), plain->verticalScrollBar()->value()) << "after turn " << turn + 1;
-        EXPECT_EQ(int(memo->view().scrollX), plain->horizontalScrollBar()->value()) << "after turn " << turn + 1;
+        EXPECT_EQ(int(memo->control().view().topPiece), plain->verticalScrollBar()->value()) << "after turn " << turn + 1;
+        EXPECT_EQ(int(memo->control().view().scrollX), plain->horizontalScrollBar()->value()) << "after turn " << turn + 1;
     }
     EXPECT_EQ(memoShows(), plainShows());
 }

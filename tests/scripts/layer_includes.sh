@@ -8,7 +8,9 @@
 # what the text is measured in (model), how it is drawn (render), what
 # helpers see of the box (memo_interface.h), then what keys, the mouse and
 # the input method do, the clipboard and the screen reader's side, then the
-# box itself; the accessibility factory is the one helper that knows TMemo.
+# control that owns the text and every edit, the mouse's controller over
+# it, then the box itself; the accessibility factory is the one helper that
+# knows TMemo.
 set -euo pipefail
 src=${1:?usage: layer_includes.sh SOURCE_DIR}/src
 cd "$src"
@@ -24,9 +26,11 @@ rank() {
 # The role of a file or header under memo/, by its path there.
 role() {
   case $1 in
+    input/mouse_controller.*) echo 5 ;;
     model/*) echo 0 ;; render/*) echo 1 ;; memo_interface.h) echo 2 ;;
     input/* | clipboard/* | accessibility/*) echo 3 ;;
-    memo.h | memo.cpp) echo 4 ;;
+    control/*) echo 4 ;;
+    memo.h | memo.cpp) echo 6 ;;
     *) echo -1 ;;
   esac
 }
@@ -75,4 +79,4 @@ if [ "$faults" -gt 0 ]; then
   exit 1
 fi
 echo "$includes includes in $files files: none reaches up (text < charset < command < memo < ui < main.cpp;" \
-     "in memo: model < render < memo_interface.h < input, clipboard, accessibility < memo.h), no Qt in text"
+     "in memo: model < render < memo_interface.h < input, clipboard, accessibility < control < input/mouse_controller < memo.h), no Qt in text"

@@ -165,7 +165,7 @@ TEST_F(CommandUndo, CommandsInARowUndoOneAtATime) {
     typeAndSelect();
     QTest::mouseClick(form.ui.Button4, Qt::LeftButton);
     form.openFile(page.toStdString());
-    memo()->setCaret(2, 2);
+    memo()->control().setCaret(2, 2);
     QTest::mouseClick(form.ui.Button2, Qt::LeftButton);  // already joined
     EXPECT_EQ(caret(), text().size()) << "the join that changed nothing left the caret";
     QTest::mouseClick(form.ui.Button4, Qt::LeftButton);
@@ -182,7 +182,7 @@ TEST_F(CommandUndo, CommandsInARowUndoOneAtATime) {
     EXPECT_EQ(text(), "<tr><td>file</td></tr>\r\n");
     key(Qt::Key_Z, Ctrl | Shift);
     EXPECT_EQ(text(), "<p>plain</p><p>text</p>\r\n");
-    EXPECT_FALSE(memo()->canRedo());
+    EXPECT_FALSE(memo()->control().canRedo());
 }
 
 // A command on an empty box is undone to the empty box.
@@ -191,7 +191,7 @@ TEST_F(CommandUndo, ACommandOnAnEmptyBoxUndoesToIt) {
     memo()->setFocus();
     key(Qt::Key_Z, Ctrl);
     EXPECT_EQ(text(), "");
-    EXPECT_FALSE(memo()->canUndo());
+    EXPECT_FALSE(memo()->control().canUndo());
     key(Qt::Key_Y, Ctrl);
     EXPECT_EQ(text(), "<p>plain</p><p>text</p>\r\n");
 }
@@ -266,7 +266,7 @@ TEST_P(HistoryLetGo, ForALoadThatFitsOnlyWithoutIt) {
         const test::LimitedMemory limit(kMemoryMargin + 48 * kMiB);
         form.openFile(first);
         form.openFile(second);  // the first kept for undo
-        ASSERT_TRUE(memo()->canUndo());
+        ASSERT_TRUE(memo()->control().canUndo());
         try {
             form.openFile(third);
         } catch (const MemoCapacityError&) {
@@ -279,7 +279,7 @@ TEST_P(HistoryLetGo, ForALoadThatFitsOnlyWithoutIt) {
         EXPECT_TRUE(text() == joined('c', GetParam().third));
         key(Qt::Key_Z, Ctrl);
         EXPECT_TRUE(text() == joined('b', 8 * kMiB)) << "the load's own step was not kept";
-        EXPECT_FALSE(memo()->canUndo()) << "the text kept for undo was not let go";
+        EXPECT_FALSE(memo()->control().canUndo()) << "the text kept for undo was not let go";
     } else {
         EXPECT_TRUE(text() == joined('b', 8 * kMiB));
         key(Qt::Key_Z, Ctrl);

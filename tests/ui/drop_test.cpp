@@ -166,7 +166,7 @@ TEST_F(Drop, AFailedDropLeavesTheTextBoxWorking) {
 // the text stays as it was.
 TEST_F(Drop, DroppedTextThereIsNoRoomForFailsOnceTheDropIsOver) {
     form.ui.Memo1->replaceWholeText("before");
-    form.ui.Memo1->setCaret(1, 3);
+    form.ui.Memo1->control().setCaret(1, 3);
     auto* dragged = new QMimeData;
     dragged->setText(QString(3 << 20, u'a'));
     const test::FixedMemory little(kMemoryMargin + (std::size_t{1} << 20));

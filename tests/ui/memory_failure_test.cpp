@@ -56,14 +56,14 @@ public:
         form.OpenDialog1.setFileName(folder.filePath("before.htm").toStdString());
         form.SaveDialog1.setFileName(folder.filePath("before.htm").toStdString());
         memo()->replaceWholeText(html(2 * kMiB));
-        memo()->editByUser(5, 0, "x");  // an edit to undo
-        memo()->setCaret(10, 20);
+        memo()->control().edit(5, 0, "x", EditKind::Typing);  // an edit to undo
+        memo()->control().setCaret(10, 20);
     }
 
     TMemo* memo() { return form.ui.Memo1; }
     BoxState state() {
-        return {memo()->wholeText(), memo()->buffer().anchor(), memo()->buffer().caret(), memo()->canUndo(),
-                memo()->canRedo(), form.OpenDialog1.fileName(), form.SaveDialog1.fileName(),
+        return {memo()->wholeText(), memo()->buffer().anchor(), memo()->buffer().caret(), memo()->control().canUndo(),
+                memo()->control().canRedo(), form.OpenDialog1.fileName(), form.SaveDialog1.fileName(),
                 QApplication::clipboard()->text()};
     }
     void press(QAbstractButton* button) { click(button); }
@@ -138,9 +138,9 @@ protected:
         // The history is the one from before, not merely as long.
         if (before.canUndo) {
             const std::string text = memo()->wholeText();
-            memo()->undo();
+            memo()->control().undo();
             EXPECT_NE(memo()->wholeText(), text) << "the undo step was lost";
-            memo()->redo();
+            memo()->control().redo();
             EXPECT_EQ(memo()->wholeText(), text);
         }
     }
@@ -204,26 +204,26 @@ INSTANTIATE_TEST_SUITE_P(
                     [](MemoryFailure& test, TForm1& form, const QString&) { test.press(form.ui.Button5); }},
         FailureCase{"CopyKey",
                     [](MemoryFailure& test, TForm1&, const QString&) {
-                        test.memo()->setCaret(0, test.memo()->byteCount());
+                        test.memo()->control().setCaret(0, test.memo()->byteCount());
                     },
                     [](MemoryFailure& test, TForm1&, const QString&) { test.key(Qt::Key_C, Qt::ControlModifier); }},
         FailureCase{"CutKey",
                     [](MemoryFailure& test, TForm1&, const QString&) {
-                        test.memo()->setCaret(0, test.memo()->byteCount());
+                        test.memo()->control().setCaret(0, test.memo()->byteCount());
                     },
                     [](MemoryFailure& test, TForm1&, const QString&) { test.key(Qt::Key_X, Qt::ControlModifier); }},
         // The undo puts back two megabytes that were cut.
         FailureCase{"Undo",
                     [](MemoryFailure& test, TForm1&, const QString&) {
-                        test.memo()->setCaret(10, test.memo()->byteCount() - 10);
-                        test.memo()->deleteSelection();
+                        test.memo()->control().setCaret(10, test.memo()->byteCount() - 10);
+                        test.memo()->control().deleteSelection();
                     },
                     [](MemoryFailure& test, TForm1&, const QString&) { test.key(Qt::Key_Z, Qt::ControlModifier); }},
         // The redo puts back two megabytes typed in that were undone.
         FailureCase{"Redo",
                     [](MemoryFailure& test, TForm1&, const QString&) {
-                        test.memo()->editByUser(0, 0, html(2 * kMiB));
-                        test.memo()->undo();
+                        test.memo()->control().edit(0, 0, html(2 * kMiB), EditKind::Typing);
+                        test.memo()->control().undo();
                     },
                     [](MemoryFailure& test, TForm1&, const QString&) {
                         test.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);

@@ -99,7 +99,7 @@ void showActive(QWidget& box, QSize size) {
 }
 
 QPoint justRightOf(TMemo& memo, std::size_t offset) {
-    const QRect cell = memo.characterRect(offset);
+    const QRect cell = memo.control().characterRect(offset);
     return QPoint(cell.left() + 1, cell.center().y());
 }
 

@@ -76,8 +76,8 @@ class X11Clipboard : public test::FormTest {
 protected:
     X11Clipboard() {
         memo()->replaceWholeText("MARKER\r\n");
-        memo()->editByUser(0, 0, "x");  // an edit to undo
-        memo()->setCaret(2, 4);
+        memo()->control().edit(0, 0, "x", EditKind::Typing);  // an edit to undo
+        memo()->control().setCaret(2, 4);
     }
     ~X11Clipboard() override {
         // Nothing of a test's is left on the clipboard for the next.
@@ -87,7 +87,7 @@ protected:
 
     TMemo* memo() { return form.ui.Memo1; }
     BoxState state() {
-        return {memo()->wholeText(), memo()->buffer().anchor(), memo()->buffer().caret(), memo()->canUndo()};
+        return {memo()->wholeText(), memo()->buffer().anchor(), memo()->buffer().caret(), memo()->control().canUndo()};
     }
 
     QString file(const char* name, const std::string& bytes) {

@@ -8,8 +8,8 @@
 
 // The one file of the box's accessibility that knows TMemo: Qt asks a
 // factory by class name for each widget, and this one answers for the box
-// with a MemoAccessible over what it hands out (MemoInterface). The box does
-// not include it, so the arrow runs from here down to the box and the
+// with a MemoAccessible over what its control hands out (MemoInterface).
+// The box does not include it, so the arrow runs from here down to the box and the
 // accessibility code below it never reaches back up.
 
 namespace nobr {
@@ -32,7 +32,7 @@ public:
 QAccessibleInterface* memoAccessibleFactory(const QString& className, QObject* object) {
     if (className == QLatin1String(TMemo::staticMetaObject.className())) {
         auto* memo = qobject_cast<TMemo*>(object);
-        return memo ? new MemoAccessible(*memo) : nullptr;
+        return memo ? new MemoAccessible(memo->control()) : nullptr;
     }
     const auto* memo = qobject_cast<const TMemo*>(object->parent());
     if (memo && object == memo->viewport()) return new MemoViewportAccessible(memo->viewport());

@@ -334,7 +334,7 @@ void MemoAccessible::queueEdit(int startOffset, int endOffset, const QString& te
     // Line breaks of the reader's text become the box's CR LF, as a paste's do.
     std::string bytes = box->codec().fromUserText(text);
     QMetaObject::invokeMethod(
-        box->widget(), [box, from, to, bytes = std::move(bytes)] { box->editByUser(from, to - from, bytes); },
+        box->widget(), [box, from, to, bytes = std::move(bytes)] { box->edit(from, to - from, bytes, EditKind::Typing); },
         Qt::QueuedConnection);
 }
 

@@ -11,7 +11,8 @@
 #include "charset/byte_codec.h"
 #include "memo/clipboard/x11/x11_clipboard_owner.h"
 #include "memo/memo_interface.h"
-#include "text/memory_budget.h"
+#include "memo/model/decoded_range.h"
+#include "text/memo_capacity_error.h"
 #include "text/text_buffer.h"
 
 namespace nobr {
@@ -37,10 +38,10 @@ protected:
         // Asked from inside Qt's handling of another program's request: a
         // selection there is no memory for is offered as nothing, rather
         // than thrown through Qt's own code.
-        const std::size_t length = to_ - from_;
-        if (length >= kUncheckedBytes && !fitsInMemory(MemoryUse::Copy, length)) return QVariant();
         try {
-            return memo_->codec().toText(memo_->buffer().bytes(from_, length));
+            return clipboardText(memo_->buffer(), memo_->codec(), from_, to_);
+        } catch (const MemoCapacityError&) {
+            return QVariant();
         } catch (const std::bad_alloc&) {
             return QVariant();
         }

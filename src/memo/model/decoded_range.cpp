@@ -1,9 +1,19 @@
 #include "memo/model/decoded_range.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
+
+#include "charset/byte_codec.h"
+#include "text/characters.h"
+#include "text/memory_budget.h"
+#include "text/text_buffer.h"
 
 namespace nobr {
 namespace {
+
+// How much of a selection is decoded at once when it is copied.
+constexpr std::size_t kCopyWindow = std::size_t{1} << 20;
 
 // Moves each unit of `text` back over the LFs taken out, calling kept(to,
 // from) for each one kept; returns how many are kept.
@@ -38,6 +48,22 @@ void makeScreenReaderText(DecodedSlice& slice) {
 
 void makeScreenReaderText(QString& text) {
     joinCrLf(text, [](qsizetype, qsizetype) {});
+}
+
+QString clipboardText(const TextBuffer& buffer, const ByteCodec& codec, std::size_t from, std::size_t to) {
+    buffer.requireRoomFor(to - from, MemoryUse::Copy);
+    QString text;
+    text.reserve(qsizetype(to - from));  // never more units than bytes
+    std::string window;
+    for (std::size_t at = from; at < to;) {
+        std::size_t end = std::min(to, at + kCopyWindow);
+        if (end < to) end = std::max(characterStart(buffer, end), nextCharacter(buffer, at));
+        window.clear();
+        buffer.appendBytes(at, end - at, window);
+        text += codec.toText(window);
+        at = end;
+    }
+    return text;
 }
 
 }  // namespace nobr

@@ -2,9 +2,14 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include "charset/decoded_slice.h"
 
 namespace nobr {
+
+class ByteCodec;
+class TextBuffer;
 
 // Text as screen readers and input methods count it, as in Qt's own text
 // boxes: each CR LF one "\n". The one place that rule is kept, for the
@@ -15,5 +20,13 @@ namespace nobr {
 void makeScreenReaderText(DecodedSlice& slice);
 // The same of text alone.
 void makeScreenReaderText(QString& text);
+
+// Bytes [from, to) of the text as the clipboard takes them, for a copy, a
+// drag or the primary selection: the one place a selection becomes text.
+// Throws MemoCapacityError, before anything is decoded, when there is no
+// memory for its copy (MemoryUse::Copy); decoded a window at a time, each
+// ending between two characters, so that no second copy of the bytes is
+// made.
+QString clipboardText(const TextBuffer& buffer, const ByteCodec& codec, std::size_t from, std::size_t to);
 
 }  // namespace nobr
