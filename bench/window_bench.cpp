@@ -322,7 +322,7 @@ void printAutoScroll() {
         for (const int beyond : across ? std::vector<int>{5, 30, 60, 100, 200} : std::vector<int>{14, 64, 204}) {
             int reached[2];
             for (int which = 0; which < 2; ++which) {
-                memo.setCaret(0, 0);
+                memo.control().setCaret(0, 0);
                 plain.moveCursor(QTextCursor::Start);
                 QAbstractScrollArea& box = which == 0 ? static_cast<QAbstractScrollArea&>(memo) : plain;
                 box.show();

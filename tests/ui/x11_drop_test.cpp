@@ -83,13 +83,13 @@ class X11Drop : public testing::Test {
 protected:
     explicit X11Drop(const CodePage& page = CodePage::utf8()) : form(page) {
         memo()->replaceWholeText("MARKER\r\n");
-        memo()->editByUser(0, 0, "x");  // an edit to undo
-        memo()->setCaret(2, 4);
+        memo()->control().edit(0, 0, "x", EditKind::Typing);  // an edit to undo
+        memo()->control().setCaret(2, 4);
     }
 
     TMemo* memo() { return form.ui.Memo1; }
     BoxState state() {
-        return {memo()->wholeText(), memo()->buffer().anchor(), memo()->buffer().caret(), memo()->canUndo()};
+        return {memo()->wholeText(), memo()->buffer().anchor(), memo()->buffer().caret(), memo()->control().canUndo()};
     }
 
     QString file(const std::string& bytes) {
