@@ -187,17 +187,17 @@ void measureLines(std::size_t size) {
     nobr::TextBuffer buffer;
     buffer.replaceSelection(syntheticHtml(size, false, "\r\n"));
     std::mt19937_64 random(1);
-    std::vector<std::size_t> offsets(200000), pieces(200000);
+    std::vector<std::size_t> offsets(200000), lines(200000);
     for (auto& offset : offsets) offset = random() % buffer.byteCount();
-    for (auto& piece : pieces) piece = random() % buffer.pieceCount();
+    for (auto& line : lines) line = random() % buffer.lineTotal();
 
     std::size_t sink = 0;
     auto start = Clock::now();
-    for (std::size_t offset : offsets) sink += buffer.pieceOf(offset);
-    const double pieceOf = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / offsets.size();
+    for (std::size_t offset : offsets) sink += buffer.lineOf(offset);
+    const double lineOf = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / offsets.size();
     start = Clock::now();
-    for (std::size_t piece : pieces) sink += buffer.pieceStart(piece);
-    const double pieceStart = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / pieces.size();
+    for (std::size_t line : lines) sink += buffer.lineStart(line);
+    const double lineStart = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / lines.size();
     start = Clock::now();
     std::string line;
     for (std::size_t i = 0; i < buffer.lineCount(); ++i) {
@@ -207,8 +207,8 @@ void measureLines(std::size_t size) {
     }
     const double inOrder = std::chrono::duration<double>(Clock::now() - start).count();
     asm volatile("" : : "r"(sink));
-    std::printf("%4zu MiB of %zu lines: pieceOf %6.0f ns | pieceStart %6.0f ns | every line in order %7.0f MiB/s\n",
-                size / kMiB, buffer.pieceCount(), pieceOf, pieceStart, static_cast<double>(size) / kMiB / inOrder);
+    std::printf("%4zu MiB of %zu lines: lineOf %6.0f ns | lineStart %6.0f ns | every line in order %7.0f MiB/s\n",
+                size / kMiB, buffer.lineTotal(), lineOf, lineStart, static_cast<double>(size) / kMiB / inOrder);
 }
 
 }  // namespace

@@ -287,8 +287,8 @@ int heldOut(QAbstractScrollArea& box, bool across, int beyond) {
     int reached;
     if (auto* memo = qobject_cast<nobr::TMemo*>(&box)) {
         const std::size_t caret = memo->buffer().caret();
-        const std::size_t line = memo->buffer().pieceOf(caret);
-        reached = across ? int(caret - memo->buffer().pieceStart(line)) : int(line);
+        const std::size_t line = memo->buffer().lineOf(caret);
+        reached = across ? int(caret - memo->buffer().lineStart(line)) : int(line);
     } else {
         const QTextCursor cursor = static_cast<QPlainTextEdit&>(box).textCursor();
         reached = across ? cursor.positionInBlock() : cursor.blockNumber();

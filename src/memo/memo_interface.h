@@ -16,7 +16,7 @@ class QWidget;
 namespace nobr {
 
 class ByteCodec;
-class CharacterOffsets;
+class Utf16Offsets;
 class TextBuffer;
 
 // What the text box's helpers (its accessibility, its context menu, its
@@ -36,7 +36,7 @@ public:
     virtual const ByteCodec& codec() const = 0;
     // Where a screen reader's characters lie among the bytes: measured when
     // first asked, kept in step by the box with every change.
-    virtual CharacterOffsets& readerOffsets() = 0;
+    virtual Utf16Offsets& utf16Offsets() = 0;
 
     // After any change of the bytes ([from, from + removedBytes) became
     // insertedBytes bytes) and after any move of the caret, until `context`

@@ -52,7 +52,7 @@ std::vector<std::string> cutIntoChunks(std::initializer_list<std::string_view> p
 TextBuffer::TextBuffer(CodePage page, std::optional<std::size_t> capacity, std::size_t chunkSize)
     : page_(std::move(page)), capacity_(capacity), chunkSize_(std::max<std::size_t>(chunkSize, 2)) {}
 
-// ---- Lines and pieces
+// ---- Lines and lines
 
 std::size_t TextBuffer::lineCount() const {
     const bool endsWithBreak = size_ >= 2 && byteAt(size_ - 2) == '\r' && byteAt(size_ - 1) == '\n';
@@ -66,27 +66,27 @@ std::string TextBuffer::lineAt(std::size_t index) const {
 }
 
 void TextBuffer::appendLineTo(std::size_t index, std::string& out) const {
-    if (index >= pieceCount()) return;
-    const std::size_t start = pieceStart(index);
-    appendBytes(start, pieceEnd(index) - start, out);
+    if (index >= lineTotal()) return;
+    const std::size_t start = lineStart(index);
+    appendBytes(start, lineEnd(index) - start, out);
 }
 
-std::size_t TextBuffer::pieceCount() const { return breaks_ + 1; }
+std::size_t TextBuffer::lineTotal() const { return breaks_ + 1; }
 
-std::size_t TextBuffer::pieceStart(std::size_t piece) const {
-    if (piece == 0) return 0;
-    if (piece > breaks_) return size_;
-    // Piece p starts right after the LF of the p-th CR LF pair.
-    const bool cursorValid = cursor_.revision == revision_ && cursor_.piece <= piece;
-    if (cursorValid && cursor_.piece == piece) return cursor_.offset;
+std::size_t TextBuffer::lineStart(std::size_t line) const {
+    if (line == 0) return 0;
+    if (line > breaks_) return size_;
+    // Line p starts right after the LF of the p-th CR LF pair.
+    const bool cursorValid = cursor_.revision == revision_ && cursor_.line <= line;
+    if (cursorValid && cursor_.line == line) return cursor_.offset;
 
     auto holdsPair = [&](std::size_t chunk) {
-        return breaksBefore_[chunk] < piece && piece <= breaksBefore_[chunk] + chunks_[chunk].breaks;
+        return breaksBefore_[chunk] < line && line <= breaksBefore_[chunk] + chunks_[chunk].breaks;
     };
     std::size_t chunk = cursor_.chunk;
     if (!cursorValid || chunk >= chunks_.size() || !holdsPair(chunk)) {
         chunk = static_cast<std::size_t>(
-                    std::upper_bound(breaksBefore_.begin(), breaksBefore_.end(), piece - 1) -
+                    std::upper_bound(breaksBefore_.begin(), breaksBefore_.end(), line - 1) -
                     breaksBefore_.begin()) -
                 1;
     }
@@ -94,11 +94,11 @@ std::size_t TextBuffer::pieceStart(std::size_t piece) const {
     // mark before the pair when that is nearer; else from its start.
     std::size_t from = 0;
     std::size_t found = breaksBefore_[chunk];
-    if (cursorValid && cursor_.piece > found) {
+    if (cursorValid && cursor_.line > found) {
         from = cursor_.offset - chunkStart_[chunk];
-        found = cursor_.piece;
+        found = cursor_.line;
     }
-    const std::size_t marked = (piece - breaksBefore_[chunk] - 1) / kMarkStride;
+    const std::size_t marked = (line - breaksBefore_[chunk] - 1) / kMarkStride;
     if (marked > 0 && breaksBefore_[chunk] + marked * kMarkStride > found) {
         const std::vector<std::size_t>& marks = breakMarks(chunk);
         if (marks.size() >= marked) {
@@ -106,17 +106,17 @@ std::size_t TextBuffer::pieceStart(std::size_t piece) const {
             found = breaksBefore_[chunk] + marked * kMarkStride;
         }
     }
-    const std::size_t offset = chunkStart_[chunk] + afterBreak(chunk, from, piece - found);
-    cursor_ = {revision_, piece, offset, chunk};
+    const std::size_t offset = chunkStart_[chunk] + afterBreak(chunk, from, line - found);
+    cursor_ = {revision_, line, offset, chunk};
     return offset;
 }
 
-std::size_t TextBuffer::pieceEnd(std::size_t piece) const {
-    if (piece >= breaks_) return size_;
-    return pieceStart(piece + 1) - kLineBreak.size();
+std::size_t TextBuffer::lineEnd(std::size_t line) const {
+    if (line >= breaks_) return size_;
+    return lineStart(line + 1) - kLineBreak.size();
 }
 
-std::size_t TextBuffer::pieceOf(std::size_t offset) const {
+std::size_t TextBuffer::lineOf(std::size_t offset) const {
     offset = std::min(offset, size_);
     if (offset == 0) return 0;
     // Pairs whose LF lies before `offset`: those of the chunks before, and

@@ -72,7 +72,7 @@ public:
 
     // ---- What the commands use.
 
-    // Lines are the pieces between CR LF pairs; an empty last piece is not
+    // Lines are the lines between CR LF pairs; an empty last line is not
     // counted, so "" has 0 lines and "a\r\n" has 1.
     std::size_t lineCount() const;
     // Line i whole, without its line break. Reading the lines in order costs
@@ -128,14 +128,14 @@ public:
     bool hasSelection() const { return anchor_ != caret_; }
     void select(std::size_t anchor, std::size_t caret);  // both clamped to the text
 
-    // The pieces between CR LF pairs, the last one included even when empty:
-    // pieceCount() is the number of line breaks plus one.
-    std::size_t pieceCount() const;
-    std::size_t pieceStart(std::size_t piece) const;
-    std::size_t pieceEnd(std::size_t piece) const;  // where its CR LF (or the text) begins
-    // The piece an offset lies in: the number of CR LF pairs that end at or
+    // The lines between CR LF pairs, the last one included even when empty:
+    // lineTotal() is the number of line breaks plus one.
+    std::size_t lineTotal() const;
+    std::size_t lineStart(std::size_t line) const;
+    std::size_t lineEnd(std::size_t line) const;  // where its CR LF (or the text) begins
+    // The line an offset lies in: the number of CR LF pairs that end at or
     // before it.
-    std::size_t pieceOf(std::size_t offset) const;
+    std::size_t lineOf(std::size_t offset) const;
 
     unsigned char byteAt(std::size_t offset) const;
     std::string bytes(std::size_t from, std::size_t length) const;
@@ -181,11 +181,11 @@ public:
     SharedBytes sharedBytes(std::size_t from, std::size_t length) const;
 
 private:
-    // Where the last piece looked up starts, so that reading pieces in order
+    // Where the last line looked up starts, so that reading lines in order
     // scans each byte once.
-    struct PieceCursor {
+    struct LineCursor {
         std::uint64_t revision = ~std::uint64_t{0};
-        std::size_t piece = 0;
+        std::size_t line = 0;
         std::size_t offset = 0;
         std::size_t chunk = 0;
     };
@@ -206,7 +206,7 @@ private:
     std::optional<std::size_t> capacity_;
     std::size_t chunkSize_;
     std::vector<Chunk> chunks_;
-    // Prefix sums of the chunks, so that finding an offset or a piece is a
+    // Prefix sums of the chunks, so that finding an offset or a line is a
     // binary search plus a scan of one chunk.
     std::vector<std::size_t> chunkStart_;    // offset of each chunk's first byte
     std::vector<std::size_t> breaksBefore_;  // CR LF pairs in the chunks before each
@@ -215,7 +215,7 @@ private:
     std::size_t anchor_ = 0;
     std::size_t caret_ = 0;
     std::uint64_t revision_ = 0;
-    mutable PieceCursor cursor_;
+    mutable LineCursor cursor_;
     // Where every kMarkStride-th CR LF pair of a chunk ends, for the few
     // chunks looked into last: a chunk of a text of short lines holds
     // thousands, and the view asks for a line near the one before, back and

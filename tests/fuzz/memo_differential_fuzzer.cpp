@@ -161,8 +161,8 @@ bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 // indicators (flags) counted from the start of their run, as Unicode has it.
 struct LineClusters {
     LineClusters(const Mirror& mirror, std::size_t offset)
-        : start(mirror.text.pieceStart(mirror.text.pieceOf(offset))),
-          end(mirror.text.pieceEnd(mirror.text.pieceOf(offset))),
+        : start(mirror.text.lineStart(mirror.text.lineOf(offset))),
+          end(mirror.text.lineEnd(mirror.text.lineOf(offset))),
           decoded(mirror.codec.decodeSlice(mirror.text.bytes(start, end - start))) {
         const QString& units = decoded.text;
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, units);
@@ -275,7 +275,7 @@ void compare(const TMemo& memo, const Mirror& mirror) {
     require(memo.wholeText() == text.wholeText(), "bytes");
     require(memo.lineCount() == text.lineCount(), "line count");
     for (std::size_t i = 0; i < text.lineCount(); ++i) require(memo.lineAt(i) == text.lineAt(i), "a line");
-    require(memo.buffer().pieceCount() == text.pieceCount(), "piece count");
+    require(memo.buffer().lineTotal() == text.lineTotal(), "line total");
     require(memo.buffer().anchor() == text.anchor(), "anchor");
     require(memo.buffer().caret() == text.caret(), "caret");
     require(memo.buffer().selection() == text.selection(), "selection");
@@ -283,7 +283,7 @@ void compare(const TMemo& memo, const Mirror& mirror) {
     require(memo.control().canUndo() == mirror.history.canUndo(), "whether there is something to undo");
     require(memo.control().canRedo() == mirror.history.canRedo(), "whether there is something to redo");
     require(QGuiApplication::clipboard()->text() == mirror.clipboard, "clipboard");
-    require(memo.control().view().topPiece < text.pieceCount(), "first line shown lies past the text");
+    require(memo.control().view().topLine < text.lineTotal(), "first line shown lies past the text");
 }
 
 // What an input method is told of the caret's position in the whole text:
@@ -308,7 +308,7 @@ void compareAbsolutePosition(TMemo& memo, const Mirror& mirror) {
 // Whether the line `offset` lies in runs right to left, read afresh.
 bool isRightToLeft(const Mirror& mirror, std::size_t offset) {
     nobr::LineDirections directions(mirror.text, mirror.codec);
-    return directions.isRightToLeft(mirror.text.pieceOf(offset));
+    return directions.isRightToLeft(mirror.text.lineOf(offset));
 }
 
 // Undo or redo one step, as the box takes it: the history gives back the
@@ -340,10 +340,10 @@ void adoptMove(const TMemo& memo, Mirror& mirror, bool extend) {
 
 void moveVertically(TMemo& memo, Mirror& mirror, bool down, bool extend) {
     const TextBuffer& text = mirror.text;
-    const std::size_t piece = text.pieceOf(text.caret());
+    const std::size_t line = text.lineOf(text.caret());
     const std::size_t anchor = text.anchor(), caret = text.caret();
     sendKey(&memo, down ? Qt::Key_Down : Qt::Key_Up, extend ? Qt::ShiftModifier : Qt::NoModifier);
-    const bool atEdge = down ? piece + 1 == text.pieceCount() : piece == 0;
+    const bool atEdge = down ? line + 1 == text.lineTotal() : line == 0;
     if (atEdge && !extend) {
         // As in Qt's text boxes, Up on the first line and Down on the last
         // change nothing, not even a selection.
@@ -354,7 +354,7 @@ void moveVertically(TMemo& memo, Mirror& mirror, bool down, bool extend) {
     adoptMove(memo, mirror, extend);
     // With Shift they select to the start or the end.
     if (atEdge) require(text.caret() == (down ? text.byteCount() : 0), "Shift+Up on the first line or Shift+Down on the last");
-    else require(text.pieceOf(text.caret()) == (down ? piece + 1 : piece - 1), "Up or Down to another line");
+    else require(text.lineOf(text.caret()) == (down ? line + 1 : line - 1), "Up or Down to another line");
 }
 
 // The text's own character boundary at or after `offset`.
@@ -367,7 +367,7 @@ std::size_t boundaryFrom(const TextBuffer& text, std::size_t offset) {
 std::size_t wordAfter(const Mirror& mirror, std::size_t caret) {
     const TextBuffer& text = mirror.text;
     if (caret >= text.byteCount()) return text.byteCount();
-    if (caret >= text.pieceEnd(text.pieceOf(caret))) return nobr::nextCharacter(text, caret);
+    if (caret >= text.lineEnd(text.lineOf(caret))) return nobr::nextCharacter(text, caret);
     const LineClusters line(mirror, caret);
     const qsizetype unit = nobr::word_scan::nextWordStart(line.decoded.text, qsizetype(line.unitOf(caret)));
     return boundaryFrom(text, line.offsetOf(std::size_t(unit)));
@@ -376,7 +376,7 @@ std::size_t wordAfter(const Mirror& mirror, std::size_t caret) {
 std::size_t wordBefore(const Mirror& mirror, std::size_t caret) {
     const TextBuffer& text = mirror.text;
     if (caret == 0) return 0;
-    if (caret <= text.pieceStart(text.pieceOf(caret))) return nobr::previousCharacter(text, caret);
+    if (caret <= text.lineStart(text.lineOf(caret))) return nobr::previousCharacter(text, caret);
     const LineClusters line(mirror, caret);
     const qsizetype unit = nobr::word_scan::previousWordStart(line.decoded.text, qsizetype(line.unitOf(caret)));
     return nobr::characterStart(text, line.offsetOf(std::size_t(unit)));
@@ -416,9 +416,9 @@ bool tripleClick(Mirror& mirror, QPoint at) {
     last.at.reset();
     last.byUnits = true;
     TextBuffer& text = mirror.text;
-    const std::size_t piece = text.pieceOf(text.caret());
-    text.select(text.pieceStart(piece),
-                piece + 1 < text.pieceCount() ? text.pieceStart(piece + 1) : text.pieceEnd(piece));
+    const std::size_t line = text.lineOf(text.caret());
+    text.select(text.lineStart(line),
+                line + 1 < text.lineTotal() ? text.lineStart(line + 1) : text.lineEnd(line));
     return true;
 }
 
@@ -447,8 +447,8 @@ void doubleClickAtCaret(TMemo& memo, Mirror& mirror) {
     mirror.doubleClick.at = at;
     mirror.doubleClick.since.start();
     mirror.doubleClick.byUnits = true;
-    const std::size_t piece = text.pieceOf(hit);
-    if (text.pieceStart(piece) == text.pieceEnd(piece)) return text.select(hit, hit);
+    const std::size_t line = text.lineOf(hit);
+    if (text.lineStart(line) == text.lineEnd(line)) return text.select(hit, hit);
     const LineClusters line(mirror, hit);
     const auto [first, last] =
         nobr::word_scan::wordUnder(line.decoded.text, qsizetype(line.unitOf(hit)), hit == line.end);
@@ -637,8 +637,8 @@ void run(Op op, Script& script, TMemo& memo, Mirror& mirror) {
         const bool extend = script.byte() & 1;
         const bool start = op == Op::LineStart;
         sendKey(&memo, start ? Qt::Key_Home : Qt::Key_End, extend ? Qt::ShiftModifier : Qt::NoModifier);
-        const std::size_t piece = text.pieceOf(caret);
-        const std::size_t to = start ? text.pieceStart(piece) : text.pieceEnd(piece);
+        const std::size_t line = text.lineOf(caret);
+        const std::size_t to = start ? text.lineStart(line) : text.lineEnd(line);
         text.select(extend ? text.anchor() : to, to);
         break;
     }

@@ -79,13 +79,13 @@ void requireHolds(const nobr::TextBuffer& buffer, const std::string& text, const
     require(buffer.wholeText() == text);
     nobr::TextBuffer fresh(page, std::nullopt, 64);
     fresh.replaceSelection(text);
-    require(buffer.pieceCount() == fresh.pieceCount());
+    require(buffer.lineTotal() == fresh.lineTotal());
     require(buffer.lineCount() == fresh.lineCount());
-    for (std::size_t piece = 0; piece < fresh.pieceCount(); ++piece) {
-        require(buffer.pieceStart(piece) == fresh.pieceStart(piece));
-        require(buffer.pieceEnd(piece) == fresh.pieceEnd(piece));
+    for (std::size_t piece = 0; piece < fresh.lineTotal(); ++piece) {
+        require(buffer.lineStart(piece) == fresh.lineStart(piece));
+        require(buffer.lineEnd(piece) == fresh.lineEnd(piece));
     }
-    for (std::size_t offset = 0; offset <= text.size(); ++offset) require(buffer.pieceOf(offset) == fresh.pieceOf(offset));
+    for (std::size_t offset = 0; offset <= text.size(); ++offset) require(buffer.lineOf(offset) == fresh.lineOf(offset));
 }
 
 bool isBreakCharacter(std::string_view c) { return c == "\r" || c == "\n"; }
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nobr::TextBuffer buffer(page, std::nullopt, 64);  // chunk borders in short texts
     buffer.replaceWholeText(input);
     require(buffer.wholeText() == normalised);
-    require(buffer.pieceCount() == breaks + 1);
+    require(buffer.lineTotal() == breaks + 1);
 
     // The text's own character functions, which find their way back from
     // anywhere, agree with the oracle read from the start; CR LF is one.

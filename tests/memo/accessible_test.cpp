@@ -22,7 +22,7 @@
 
 #include "case_name.h"
 #include "memo/accessibility/accessibility_factory.h"
-#include "memo/accessibility/reader_pieces.h"
+#include "memo/accessibility/screen_reader_text.h"
 #include "memo/memo.h"
 #include "ui/ui_test_support.h"
 
@@ -187,7 +187,7 @@ struct PieceCase {
     std::string bytes;
     int offset;
     QAccessible::TextBoundaryType boundary;
-    PieceWhere where;
+    TextWhere where;
     QString piece;
     int start, end;
 };
@@ -202,9 +202,9 @@ TEST_P(MemoPieces, AroundAnOffset) {
     int start = -2, end = -2;
     QString piece;
     switch (c.where) {
-    case PieceWhere::Before: piece = text->textBeforeOffset(c.offset, c.boundary, &start, &end); break;
-    case PieceWhere::At: piece = text->textAtOffset(c.offset, c.boundary, &start, &end); break;
-    case PieceWhere::After: piece = text->textAfterOffset(c.offset, c.boundary, &start, &end); break;
+    case TextWhere::Before: piece = text->textBeforeOffset(c.offset, c.boundary, &start, &end); break;
+    case TextWhere::At: piece = text->textAtOffset(c.offset, c.boundary, &start, &end); break;
+    case TextWhere::After: piece = text->textAfterOffset(c.offset, c.boundary, &start, &end); break;
     }
     EXPECT_EQ(piece, c.piece);
     EXPECT_EQ(start, c.start);
@@ -218,20 +218,20 @@ const std::string kBig5Lines = "<td>\xA4\xA4\xA4\xE5 text</td>\r\nnext line";
 INSTANTIATE_TEST_SUITE_P(
     Boxes, MemoPieces,
     testing::Values(
-        PieceCase{"CharAt", CodePage::utf8(), kUtf8Lines, 4, QAccessible::CharBoundary, PieceWhere::At, q(u"\u4E2D"), 4, 5},
-        PieceCase{"CharAfter", kBig5, kBig5Lines, 4, QAccessible::CharBoundary, PieceWhere::After, q(u"\u6587"), 5, 6},
-        PieceCase{"CharBefore", kBig5, kBig5Lines, 4, QAccessible::CharBoundary, PieceWhere::Before, q(u">"), 3, 4},
-        PieceCase{"NoCharAtTheEnd", CodePage::utf8(), kUtf8Lines, 26, QAccessible::CharBoundary, PieceWhere::At, q(u""), -1, -1},
-        PieceCase{"WordAt", kBig5, kBig5Lines, 8, QAccessible::WordBoundary, PieceWhere::At, q(u"text"), 7, 11},
-        PieceCase{"WordAfter", CodePage::utf8(), kUtf8Lines, 7, QAccessible::WordBoundary, PieceWhere::After, q(u"</"), 11, 13},
-        PieceCase{"LineAtWithItsBreak", kBig5, kBig5Lines, 3, QAccessible::LineBoundary, PieceWhere::At,
+        PieceCase{"CharAt", CodePage::utf8(), kUtf8Lines, 4, QAccessible::CharBoundary, TextWhere::At, q(u"\u4E2D"), 4, 5},
+        PieceCase{"CharAfter", kBig5, kBig5Lines, 4, QAccessible::CharBoundary, TextWhere::After, q(u"\u6587"), 5, 6},
+        PieceCase{"CharBefore", kBig5, kBig5Lines, 4, QAccessible::CharBoundary, TextWhere::Before, q(u">"), 3, 4},
+        PieceCase{"NoCharAtTheEnd", CodePage::utf8(), kUtf8Lines, 26, QAccessible::CharBoundary, TextWhere::At, q(u""), -1, -1},
+        PieceCase{"WordAt", kBig5, kBig5Lines, 8, QAccessible::WordBoundary, TextWhere::At, q(u"text"), 7, 11},
+        PieceCase{"WordAfter", CodePage::utf8(), kUtf8Lines, 7, QAccessible::WordBoundary, TextWhere::After, q(u"</"), 11, 13},
+        PieceCase{"LineAtWithItsBreak", kBig5, kBig5Lines, 3, QAccessible::LineBoundary, TextWhere::At,
                   q(u"<td>\u4E2D\u6587 text</td>\n"), 0, 17},
-        PieceCase{"LineAfter", CodePage::utf8(), kUtf8Lines, 3, QAccessible::LineBoundary, PieceWhere::After,
+        PieceCase{"LineAfter", CodePage::utf8(), kUtf8Lines, 3, QAccessible::LineBoundary, TextWhere::After,
                   q(u"next line"), 17, 26},
-        PieceCase{"LineBefore", kBig5, kBig5Lines, 20, QAccessible::LineBoundary, PieceWhere::Before,
+        PieceCase{"LineBefore", kBig5, kBig5Lines, 20, QAccessible::LineBoundary, TextWhere::Before,
                   q(u"<td>\u4E2D\u6587 text</td>\n"), 0, 17},
-        PieceCase{"NoLineBeforeTheFirst", kBig5, kBig5Lines, 2, QAccessible::LineBoundary, PieceWhere::Before, q(u""), -1, -1},
-        PieceCase{"LastLineAtTheEnd", CodePage::utf8(), kUtf8Lines, -1, QAccessible::LineBoundary, PieceWhere::At,
+        PieceCase{"NoLineBeforeTheFirst", kBig5, kBig5Lines, 2, QAccessible::LineBoundary, TextWhere::Before, q(u""), -1, -1},
+        PieceCase{"LastLineAtTheEnd", CodePage::utf8(), kUtf8Lines, -1, QAccessible::LineBoundary, TextWhere::At,
                   q(u"next line"), 17, 26}),
     caseName<PieceCase>);
 
@@ -366,7 +366,7 @@ const QString kCell = q(u"<td>\u4E2D</td>");
 // The real limit: a reader asking for the whole of a box of more than 16 Mi
 // units gets the first 16 Mi, decoded straight into the answer.
 TEST_F(MemoAccessibleTest, WholeOfALargeBoxIsTheLongestAnswer) {
-    constexpr std::int64_t kLongest = CharacterOffsets::kLongestAnswer;
+    constexpr std::int64_t kLongest = Utf16Offsets::kLongestAnswer;
     setText(CodePage::utf8(), cellsOf(kLongest + (1 << 20)));
     const int count = text->characterCount();  // measured before the answer
     ASSERT_GT(count, kLongest);

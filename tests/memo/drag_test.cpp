@@ -210,7 +210,7 @@ TEST(MemoAutoScroll, GrowsWithTheDistanceAsQtsBoxDoes) {
             QApplication::sendEvent(box->viewport(), &move);
         }
         QTest::qWait(1000);
-        steps.emplace_back(double(memo.control().view().topPiece), double(plain.verticalScrollBar()->value()));
+        steps.emplace_back(double(memo.control().view().topLine), double(plain.verticalScrollBar()->value()));
         for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&plain)})
             QTest::mouseRelease(box->viewport(), Qt::LeftButton, Qt::NoModifier, outside);
         std::printf("%3d px beyond the edge: %5.0f lines here, %5.0f in Qt's box\n", beyond, steps.back().first,
@@ -263,8 +263,8 @@ public:
         }
         QTest::qWait(1000);
         const std::size_t caret = memo.buffer().caret();
-        const std::size_t line = memo.buffer().pieceOf(caret);
-        const QPoint mine(int(caret - memo.buffer().pieceStart(line)), int(line));
+        const std::size_t line = memo.buffer().lineOf(caret);
+        const QPoint mine(int(caret - memo.buffer().lineStart(line)), int(line));
         const QTextCursor cursor = plain.textCursor();
         const QPoint qts(cursor.positionInBlock(), cursor.blockNumber());
         for (QAbstractScrollArea* box : boxes())

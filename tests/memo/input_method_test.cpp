@@ -272,7 +272,7 @@ TEST_F(MemoAbsolutePosition, AUsersEditKeepsTheCount) {
     memo.control().setCaret(10, 10);
     expectQtsAnswer();
     memo.control().edit(5, 0, zhong, EditKind::Typing);
-    EXPECT_TRUE(memo.control().readerOffsets().measured());
+    EXPECT_TRUE(memo.control().utf16Offsets().measured());
     expectQtsAnswer();
 }
 
@@ -282,9 +282,9 @@ TEST(MemoAbsolutePositionCount, ACommandDropsItUntilAskedAgain) {
     memo.replaceWholeText("abc");
     memo.control().setCaret(2, 2);
     EXPECT_EQ(asked(memo, Qt::ImAbsolutePosition).toInt(), 2);
-    ASSERT_TRUE(memo.control().readerOffsets().measured());
+    ASSERT_TRUE(memo.control().utf16Offsets().measured());
     memo.replaceWholeText(longRun + zhong + "x");
-    EXPECT_FALSE(memo.control().readerOffsets().measured());
+    EXPECT_FALSE(memo.control().utf16Offsets().measured());
     memo.control().setCaret(longRun.size() + 3, longRun.size() + 3);
     EXPECT_EQ(asked(memo, Qt::ImAbsolutePosition).toInt(), int(longRun.size()) + 1);
 }

@@ -13,7 +13,7 @@
 #include "case_name.h"
 #include "charset/byte_codec.h"
 #include "memo/model/char_advances.h"
-#include "memo/model/character_offsets.h"
+#include "memo/model/utf16_offsets.h"
 #include "memo/model/line_geometry.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
@@ -27,16 +27,16 @@ const CodePage kBig5 = CodePage::fromCharset("BIG5");
 // edits are made of.
 struct Text {
     Text(const CodePage& page, std::vector<std::string> madeOf)
-        : codec(page), buffer(page), advances(QApplication::font(), codec), pieces(std::move(madeOf)) {}
+        : codec(page), buffer(page), advances(QApplication::font(), codec), lines(std::move(madeOf)) {}
 
     std::size_t pick(std::size_t n) { return std::size_t(random() % n); }
-    // `count` pieces; with `breaks` false, none that holds CR or LF.
+    // `count` lines; with `breaks` false, none that holds CR or LF.
     std::string randomText(std::size_t count, bool breaks = true) {
         std::string out;
         while (count > 0) {
-            const std::string& piece = pieces[pick(pieces.size())];
-            if (!breaks && piece.find_first_of("\r\n") != std::string::npos) continue;
-            out += piece;
+            const std::string& line = lines[pick(lines.size())];
+            if (!breaks && line.find_first_of("\r\n") != std::string::npos) continue;
+            out += line;
             --count;
         }
         return out;
@@ -45,7 +45,7 @@ struct Text {
     ByteCodec codec;
     TextBuffer buffer;
     CharAdvances advances;
-    std::vector<std::string> pieces;
+    std::vector<std::string> lines;
     std::mt19937 random{7};
 };
 
@@ -70,10 +70,10 @@ public:
     virtual void expectAsFresh(int step, const Edit& edit, std::size_t insertedBytes) = 0;
 };
 
-// Where characters sit across: the segments of long lines are reused around
-// each change, so a segment reused where it no longer holds shows up as a
+// Where characters sit across: the blocks of long lines are reused around
+// each change, so a block reused where it no longer holds shows up as a
 // wrong x. The edits cut and join long lines, half of them near where a
-// segment begins or ends.
+// block begins or ends.
 class KeptGeometry : public Kept {
 public:
     explicit KeptGeometry(Text& text) : text_(text), kept_(text.buffer, text.advances) {}
@@ -89,8 +89,8 @@ public:
         const std::size_t size = buffer.byteCount();
         std::size_t from = text_.random() % (size + 1);
         if (step % 2 == 0) {
-            const std::size_t lineStart = buffer.pieceStart(buffer.pieceOf(from));
-            from = std::min(size, lineStart + LineGeometry::kSegment * (1 + text_.random() % 4) + text_.random() % 7 - 3);
+            const std::size_t lineStart = buffer.lineStart(buffer.lineOf(from));
+            from = std::min(size, lineStart + LineGeometry::kBlock * (1 + text_.random() % 4) + text_.random() % 7 - 3);
         }
         const std::size_t length = step % 5 == 0 ? text_.random() % 20000 : text_.random() % 8;
         // Small edits as typing makes them, now and then a line break, and
@@ -110,11 +110,11 @@ public:
             const std::size_t at = characterStart(buffer, text_.random() % (buffer.byteCount() + 1));
             ASSERT_NEAR(kept_.xOf(at), fresh.xOf(at), 1e-3) << "at " << at;
         }
-        for (std::size_t piece = 0; piece < buffer.pieceCount(); ++piece) {
-            ASSERT_NEAR(kept_.width(piece), fresh.width(piece), 1e-3) << "line " << piece;
-            const double x = fresh.width(piece) * double(text_.random() % 1000) / 1000;
-            ASSERT_EQ(kept_.boundaryAtOrBefore(piece, x).offset, fresh.boundaryAtOrBefore(piece, x).offset)
-                << "line " << piece << " x " << x;
+        for (std::size_t line = 0; line < buffer.lineTotal(); ++line) {
+            ASSERT_NEAR(kept_.width(line), fresh.width(line), 1e-3) << "line " << line;
+            const double x = fresh.width(line) * double(text_.random() % 1000) / 1000;
+            ASSERT_EQ(kept_.boundaryAtOrBefore(line, x).offset, fresh.boundaryAtOrBefore(line, x).offset)
+                << "line " << line << " x " << x;
         }
     }
 
@@ -154,11 +154,11 @@ public:
     }
     void expectAsFresh(int step, const Edit& edit, std::size_t insertedBytes) override {
         const TextBuffer& buffer = text_.buffer;
-        const std::optional<CharacterOffsets::Change> change = kept_.lastChange();
+        const std::optional<Utf16Offsets::Change> change = kept_.lastChange();
         ASSERT_TRUE(kept_.measured()) << "kept in step, not dropped to be measured again";
         ASSERT_TRUE(change.has_value());
 
-        CharacterOffsets fresh(buffer, text_.codec);
+        Utf16Offsets fresh(buffer, text_.codec);
         ASSERT_EQ(kept_.count(), fresh.count());
         EXPECT_EQ(change->at, fresh.unitAt(edit.from));
         EXPECT_EQ(change->inserted, fresh.unitAt(edit.from + insertedBytes) - fresh.unitAt(edit.from));
@@ -182,7 +182,7 @@ public:
 
 private:
     Text& text_;
-    CharacterOffsets kept_;
+    Utf16Offsets kept_;
     std::size_t textPieces_;
     std::size_t runBytes_;
     std::int64_t countBefore_ = 0;
@@ -191,7 +191,7 @@ private:
 struct KeptCase {
     std::string name;
     CodePage page;
-    std::vector<std::string> pieces;
+    std::vector<std::string> lines;
     std::function<std::unique_ptr<Kept>(Text&)> keep;
 };
 
@@ -203,7 +203,7 @@ class KeptInStep : public testing::TestWithParam<KeptCase> {};
 
 TEST_P(KeptInStep, AsIfMeasuredAfresh) {
     const KeptCase& c = GetParam();
-    Text text(c.page, c.pieces);
+    Text text(c.page, c.lines);
     const std::unique_ptr<Kept> kept = c.keep(text);
     text.buffer.replace(0, 0, kept->startText());
     kept->textChanged(0, 0, text.buffer.byteCount());
@@ -231,7 +231,7 @@ const std::vector<std::string> kBig5Pieces = {"<td>", "x", "\r\n", "\xA4\xA4", "
 auto geometry() {
     return [](Text& text) -> std::unique_ptr<Kept> { return std::make_unique<KeptGeometry>(text); };
 }
-auto readerOffsets(std::size_t blockBytes, std::size_t textPieces, std::size_t runBytes) {
+auto utf16Offsets(std::size_t blockBytes, std::size_t textPieces, std::size_t runBytes) {
     return [=](Text& text) -> std::unique_ptr<Kept> {
         return std::make_unique<KeptOffsets>(text, blockBytes, textPieces, runBytes);
     };
@@ -243,10 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"GeometryUtf8Html", CodePage::utf8(), kUtf8Html, geometry()},
         KeptCase{"GeometryBig5", kBig5, kBig5Html, geometry()},
         KeptCase{"ReaderOffsetsUtf8", CodePage::utf8(), kUtf8Pieces,
-                 readerOffsets(CharacterOffsets::kBlockBytes, 5000, 9000)},
-        KeptCase{"ReaderOffsetsBig5", kBig5, kBig5Pieces, readerOffsets(CharacterOffsets::kBlockBytes, 5000, 9000)},
-        KeptCase{"ReaderOffsetsUtf8SmallBlocks", CodePage::utf8(), kUtf8Pieces, readerOffsets(16, 300, 100)},
-        KeptCase{"ReaderOffsetsBig5SmallBlocks", kBig5, kBig5Pieces, readerOffsets(16, 300, 100)}),
+                 utf16Offsets(Utf16Offsets::kBlockBytes, 5000, 9000)},
+        KeptCase{"ReaderOffsetsBig5", kBig5, kBig5Pieces, utf16Offsets(Utf16Offsets::kBlockBytes, 5000, 9000)},
+        KeptCase{"ReaderOffsetsUtf8SmallBlocks", CodePage::utf8(), kUtf8Pieces, utf16Offsets(16, 300, 100)},
+        KeptCase{"ReaderOffsetsBig5SmallBlocks", kBig5, kBig5Pieces, utf16Offsets(16, 300, 100)}),
     caseName<KeptCase>);
 
 }  // namespace

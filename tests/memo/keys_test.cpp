@@ -333,17 +333,17 @@ TEST_F(MemoKeys, PageDownMovesAViewfulOfLines) {
     std::string text;
     for (int i = 0; i < 100; ++i) text += "line\r\n";
     memo->replaceWholeText(text);
-    const std::size_t shown = memo->control().view().topPiece;
+    const std::size_t shown = memo->control().view().topLine;
     ASSERT_EQ(shown, 0u);
     QTest::keyClick(memo, Qt::Key_PageDown);
-    const std::size_t line = memo->buffer().pieceOf(memo->buffer().caret());
+    const std::size_t line = memo->buffer().lineOf(memo->buffer().caret());
     EXPECT_GT(line, 5u);
     // As in Qt's box, the caret keeps its height on screen, which the first
     // line's top margin puts a line lower once that line has scrolled away.
-    EXPECT_EQ(memo->control().view().topPiece + 1, line);
+    EXPECT_EQ(memo->control().view().topLine + 1, line);
     QTest::keyClick(memo, Qt::Key_PageUp);
     EXPECT_EQ(memo->buffer().caret(), 0u);
-    EXPECT_EQ(memo->control().view().topPiece, 0u);
+    EXPECT_EQ(memo->control().view().topLine, 0u);
     // At the end the last line stays at the bottom of the view.
     for (int i = 0; i < 20; ++i) QTest::keyClick(memo, Qt::Key_PageDown);
     EXPECT_EQ(memo->buffer().caret(), memo->buffer().byteCount());

@@ -94,12 +94,12 @@ TEST_F(MemoMouse, ADragHeldBelowTheBoxScrollsOn) {
     QMouseEvent move(QEvent::MouseMove, below, viewport()->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(viewport(), &move);
-    const std::size_t first = memo.control().view().topPiece;
-    for (int wait = 0; wait < 100 && memo.control().view().topPiece < first + 3; ++wait) QTest::qWait(50);
+    const std::size_t first = memo.control().view().topLine;
+    for (int wait = 0; wait < 100 && memo.control().view().topLine < first + 3; ++wait) QTest::qWait(50);
     QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, below);
-    EXPECT_GE(memo.control().view().topPiece, first + 3);
+    EXPECT_GE(memo.control().view().topLine, first + 3);
     EXPECT_EQ(memo.buffer().anchor(), 1u);
-    EXPECT_GT(memo.buffer().pieceOf(memo.buffer().caret()), first + 3);
+    EXPECT_GT(memo.buffer().lineOf(memo.buffer().caret()), first + 3);
 }
 
 TEST_F(MemoMouse, DroppedTextGoesInWhereItIsDroppedAndUndoes) {
@@ -151,17 +151,17 @@ TEST_F(MemoMouse, TheWheelScrollsDownWithShiftByAPageAndAcross) {
         QApplication::sendEvent(viewport(), &event);
     };
     wheel(QPoint(0, -120), Qt::NoModifier);
-    EXPECT_EQ(memo.control().view().topPiece, std::size_t(QApplication::wheelScrollLines()));
-    const std::size_t lines = memo.control().view().topPiece;
+    EXPECT_EQ(memo.control().view().topLine, std::size_t(QApplication::wheelScrollLines()));
+    const std::size_t lines = memo.control().view().topLine;
     wheel(QPoint(0, -120), Qt::ShiftModifier);
-    EXPECT_GT(memo.control().view().topPiece, 2 * lines);
+    EXPECT_GT(memo.control().view().topLine, 2 * lines);
     EXPECT_EQ(memo.control().view().scrollX, 0);
     wheel(QPoint(0, 120), Qt::ShiftModifier);
-    EXPECT_EQ(memo.control().view().topPiece, lines);
+    EXPECT_EQ(memo.control().view().topLine, lines);
     wheel(QPoint(-120, 0), Qt::NoModifier);
     EXPECT_GT(memo.control().view().scrollX, 0);
     wheel(QPoint(0, 240), Qt::NoModifier);
-    EXPECT_EQ(memo.control().view().topPiece, 0u);
+    EXPECT_EQ(memo.control().view().topLine, 0u);
     EXPECT_EQ(memo.buffer().caret(), 0u);  // the wheel moves the view, not the caret
 }
 

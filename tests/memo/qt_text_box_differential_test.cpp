@@ -626,7 +626,7 @@ TEST_P(QtTextBoxWheel, MovesTheViewAsQtsBoxDoes) {
                               row.modifiers, Qt::NoScrollPhase, false);
             QApplication::sendEvent(box->viewport(), &event);
         }
-        EXPECT_EQ(int(memo->control().view().topPiece), plain->verticalScrollBar()->value()) << "after turn " << turn + 1;
+        EXPECT_EQ(int(memo->control().view().topLine), plain->verticalScrollBar()->value()) << "after turn " << turn + 1;
         EXPECT_EQ(int(memo->control().view().scrollX), plain->horizontalScrollBar()->value()) << "after turn " << turn + 1;
     }
     EXPECT_EQ(memoShows(), plainShows());

@@ -400,9 +400,9 @@ TEST(EditHistory, AReplacedTextComesBackWithoutACopy) {
     EXPECT_TRUE(text.wholeText() == large);
     EXPECT_EQ(text.anchor(), large.size());
     EXPECT_EQ(text.caret(), 0u);
-    EXPECT_EQ(text.lineCount(), text.pieceCount() - 1);
+    EXPECT_EQ(text.lineCount(), text.lineTotal() - 1);
     EXPECT_EQ(text.lineAt(1), "<tr><td>21</td></tr>");
-    EXPECT_EQ(text.pieceOf(large.size()), text.pieceCount() - 1);
+    EXPECT_EQ(text.lineOf(large.size()), text.lineTotal() - 1);
     EXPECT_EQ(history.heldBytes(), 1u) << "undone, the step holds the text it put in";
 
     history.redo(text);

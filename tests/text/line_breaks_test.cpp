@@ -42,10 +42,10 @@ TEST_P(Normalise, MakesEveryCrAndLfABreakAndCutsAtNul) {
         EXPECT_EQ(characterStart(text, at), at) << at;
         EXPECT_EQ(characterStart(text, at + 1), at) << at;
         EXPECT_EQ(nextCharacter(text, at), at + 2) << at;
-        EXPECT_EQ(text.pieceEnd(breaks), at);
+        EXPECT_EQ(text.lineEnd(breaks), at);
         ++breaks;
     }
-    EXPECT_EQ(text.pieceCount(), breaks + 1);
+    EXPECT_EQ(text.lineTotal(), breaks + 1);
 }
 
 // 0xA4 0xA4 is Big5's 中; 0xA5 0x5C is 功, whose second byte is a backslash;

@@ -42,7 +42,7 @@ struct Model {
     }
 
     // Offsets just after each CR LF pair.
-    std::vector<std::size_t> pieceStarts() const {
+    std::vector<std::size_t> lineStarts() const {
         std::vector<std::size_t> starts{0};
         for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
             starts.push_back(at + 2);
@@ -77,22 +77,22 @@ protected:
         EXPECT_EQ(buffer_.selection(), (TextBuffer::Selection{start, length}));
         EXPECT_EQ(buffer_.selectedText(), text.substr(start, length));
 
-        const std::vector<std::size_t> starts = model_.pieceStarts();
-        ASSERT_EQ(buffer_.pieceCount(), starts.size());
+        const std::vector<std::size_t> starts = model_.lineStarts();
+        ASSERT_EQ(buffer_.lineTotal(), starts.size());
         const bool openLast = !text.empty() && !text.ends_with("\r\n");
         ASSERT_EQ(buffer_.lineCount(), starts.size() - 1 + (openLast ? 1 : 0));
-        auto pieceEnd = [&](std::size_t p) { return p + 1 < starts.size() ? starts[p + 1] - 2 : text.size(); };
+        auto lineEnd = [&](std::size_t p) { return p + 1 < starts.size() ? starts[p + 1] - 2 : text.size(); };
         // In order, as the join reads them, and then from the end back.
         for (std::size_t p = 0; p < starts.size(); ++p) {
-            ASSERT_EQ(buffer_.pieceStart(p), starts[p]) << p;
-            ASSERT_EQ(buffer_.pieceEnd(p), pieceEnd(p)) << p;
-            ASSERT_EQ(buffer_.lineAt(p), text.substr(starts[p], pieceEnd(p) - starts[p])) << p;
+            ASSERT_EQ(buffer_.lineStart(p), starts[p]) << p;
+            ASSERT_EQ(buffer_.lineEnd(p), lineEnd(p)) << p;
+            ASSERT_EQ(buffer_.lineAt(p), text.substr(starts[p], lineEnd(p) - starts[p])) << p;
         }
-        for (std::size_t p = starts.size(); p-- > 0;) ASSERT_EQ(buffer_.pieceStart(p), starts[p]) << p;
+        for (std::size_t p = starts.size(); p-- > 0;) ASSERT_EQ(buffer_.lineStart(p), starts[p]) << p;
         for (std::size_t offset = 0; offset <= text.size(); ++offset) {
             const auto expected = static_cast<std::size_t>(
                 std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
-            ASSERT_EQ(buffer_.pieceOf(offset), expected) << offset;
+            ASSERT_EQ(buffer_.lineOf(offset), expected) << offset;
             if (offset < text.size()) {
                 ASSERT_EQ(buffer_.byteAt(offset), static_cast<unsigned char>(text[offset])) << offset;
             }
@@ -190,7 +190,7 @@ TEST_P(Differential, AgreesWithAPlainStringUnderRandomEdits) {
         default: {
             // Reading from the middle moves the piece cursor; the next
             // edit must not trust it.
-            if (buffer_.pieceCount() > 1) (void)buffer_.lineAt(random_() % buffer_.pieceCount());
+            if (buffer_.lineTotal() > 1) (void)buffer_.lineAt(random_() % buffer_.lineTotal());
             name = "read";
             break;
         }

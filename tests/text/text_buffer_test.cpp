@@ -70,13 +70,13 @@ TEST(TextBuffer, FindsShortLinesInAnyOrderWithinLargeChunks) {
             std::vector<std::size_t> starts{0};
             for (std::size_t at = model.find("\r\n"); at != std::string::npos; at = model.find("\r\n", at + 2))
                 starts.push_back(at + 2);
-            ASSERT_EQ(buffer.pieceCount(), starts.size());
+            ASSERT_EQ(buffer.lineTotal(), starts.size());
             for (std::size_t step = 0; step < 20000; ++step) {
                 const std::size_t piece = (step * 7919 + (step % 3 == 0 ? 0 : step % 40)) % starts.size();
-                ASSERT_EQ(buffer.pieceStart(piece), starts[piece]) << piece;
+                ASSERT_EQ(buffer.lineStart(piece), starts[piece]) << piece;
                 const std::size_t offset = (step * 104729) % (model.size() + 1);
                 const auto expected = std::size_t(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
-                ASSERT_EQ(buffer.pieceOf(offset), expected) << offset;
+                ASSERT_EQ(buffer.lineOf(offset), expected) << offset;
             }
             // Lines added and taken in the middle move every answer after them.
             const std::size_t at = starts[starts.size() / 3];
@@ -180,17 +180,17 @@ TEST_P(GivesBackTheOldText, AndTakesItBackInExchange) {
     EXPECT_NE(buffer.revision(), revision);
     EXPECT_EQ(buffer.wholeText(), before);
     EXPECT_EQ(linesOf(buffer), (std::vector<std::string>{"one", "two", "three"}));
-    EXPECT_EQ(buffer.pieceCount(), 4u);
-    EXPECT_EQ(buffer.pieceStart(2), 10u);
-    EXPECT_EQ(buffer.pieceOf(9), 1u);
-    EXPECT_EQ(buffer.pieceOf(10), 2u);
+    EXPECT_EQ(buffer.lineTotal(), 4u);
+    EXPECT_EQ(buffer.lineStart(2), 10u);
+    EXPECT_EQ(buffer.lineOf(9), 1u);
+    EXPECT_EQ(buffer.lineOf(10), 2u);
     EXPECT_EQ(old.byteCount(), after.size());
 
     buffer.select(before.size(), 3);
     buffer.exchange(old);
     EXPECT_EQ(buffer.wholeText(), after);
     EXPECT_EQ(linesOf(buffer), linesOf(bufferHolding(after)));
-    EXPECT_EQ(buffer.pieceCount(), bufferHolding(after).pieceCount());
+    EXPECT_EQ(buffer.lineTotal(), bufferHolding(after).lineTotal());
     EXPECT_EQ(buffer.anchor(), after.size()) << "the selection was not held to the text";
     EXPECT_EQ(buffer.caret(), std::min<std::size_t>(3, after.size()));
     // Edited after the exchange, it still counts its lines right.
@@ -318,11 +318,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextBuffer, AnOffsetBetweenCrAndLfIsStillInTheLineBefore) {
     const TextBuffer buffer = bufferHolding("ab\r\ncd");
-    EXPECT_EQ(buffer.pieceOf(2), 0u);
-    EXPECT_EQ(buffer.pieceOf(3), 0u);
-    EXPECT_EQ(buffer.pieceOf(4), 1u);
-    EXPECT_EQ(buffer.pieceEnd(0), 2u);
-    EXPECT_EQ(buffer.pieceStart(1), 4u);
+    EXPECT_EQ(buffer.lineOf(2), 0u);
+    EXPECT_EQ(buffer.lineOf(3), 0u);
+    EXPECT_EQ(buffer.lineOf(4), 1u);
+    EXPECT_EQ(buffer.lineEnd(0), 2u);
+    EXPECT_EQ(buffer.lineStart(1), 4u);
 }
 
 TEST(TextBuffer, EditsBothEndsAndTheMiddleOfALineOfManyChunks) {
@@ -340,7 +340,7 @@ TEST(TextBuffer, EditsBothEndsAndTheMiddleOfALineOfManyChunks) {
         buffer.replace(from, length, text);
         model.replace(from, length, text);
         ASSERT_EQ(firstDifference(buffer.wholeText()), std::string::npos) << "after replacing at " << from;
-        ASSERT_EQ(firstDifference(buffer.lineAt(0) + (buffer.pieceCount() > 1 ? "\r\n" + buffer.lineAt(1) : "")),
+        ASSERT_EQ(firstDifference(buffer.lineAt(0) + (buffer.lineTotal() > 1 ? "\r\n" + buffer.lineAt(1) : "")),
                   std::string::npos) << "lines after replacing at " << from;
     };
     edit(0, 0, "<");

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "charset/byte_codec.h"
-#include "memo/accessibility/reader_pieces.h"
+#include "memo/accessibility/screen_reader_text.h"
 #include "memo/memo_interface.h"
 #include "memo/model/decoded_range.h"
 #include "text/line_breaks.h"
@@ -29,7 +29,7 @@ constexpr std::size_t kKeptAroundCaret = 256;
 
 int toInt(std::int64_t units) { return int(std::clamp<std::int64_t>(units, INT_MIN, INT_MAX)); }
 
-QString readerText(const ByteCodec& codec, std::string_view bytes) {
+QString textForScreenReaders(const ByteCodec& codec, std::string_view bytes) {
     QString text = codec.toText(bytes);
     makeScreenReaderText(text);
     return text;
@@ -38,7 +38,7 @@ QString readerText(const ByteCodec& codec, std::string_view bytes) {
 }  // namespace
 
 MemoAccessible::MemoAccessible(MemoInterface& memo)
-    : QAccessibleWidget(memo.widget(), QAccessible::EditableText), memo_(&memo), offsets_(memo.readerOffsets()) {
+    : QAccessibleWidget(memo.widget(), QAccessible::EditableText), memo_(&memo), offsets_(memo.utf16Offsets()) {
     editedConnection_ =
         memo.onTextEdited(memo.widget(), [this](std::size_t from, std::size_t removed, std::size_t inserted) {
             act([&] { textEdited(from, removed, inserted); });
@@ -119,19 +119,19 @@ void MemoAccessible::textEdited(std::size_t from, std::size_t removedBytes, std:
         return;
     }
     const std::optional<QString> removed = keptText(from, removedBytes);
-    std::optional<CharacterOffsets::Change> change = offsets_.lastChange();
+    std::optional<Utf16Offsets::Change> change = offsets_.lastChange();
     if (!change) {
         // Measured only now, after the change: what went is known only when
         // it was kept around the caret.
         const std::int64_t at = offsets_.unitAt(from);
-        change = CharacterOffsets::Change{at, removed ? std::int64_t(removed->size()) : 0,
+        change = Utf16Offsets::Change{at, removed ? std::int64_t(removed->size()) : 0,
                                           offsets_.unitAt(from + insertedBytes) - at};
     }
     announceChange(*change, removed);
     keepBytesAroundCaret();
 }
 
-void MemoAccessible::announceChange(const CharacterOffsets::Change& change, const std::optional<QString>& removed) {
+void MemoAccessible::announceChange(const Utf16Offsets::Change& change, const std::optional<QString>& removed) {
     if (change.removed > 0) {
         // Without the removed text at hand, spaces of its length stand for
         // it, as in Qt's own text boxes.
@@ -153,7 +153,7 @@ void MemoAccessible::announceChange(const CharacterOffsets::Change& change, cons
 // in the bytes kept around the caret.
 std::optional<QString> MemoAccessible::keptText(std::size_t from, std::size_t removedBytes) const {
     if (from < aroundCaretStart_ || from - aroundCaretStart_ + removedBytes > aroundCaret_.size()) return std::nullopt;
-    return readerText(memo()->codec(), std::string_view(aroundCaret_).substr(from - aroundCaretStart_, removedBytes));
+    return textForScreenReaders(memo()->codec(), std::string_view(aroundCaret_).substr(from - aroundCaretStart_, removedBytes));
 }
 
 void MemoAccessible::keepBytesAroundCaret() {
@@ -248,8 +248,8 @@ int MemoAccessible::characterCount() const {
 
 QString MemoAccessible::piece(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                               int* endOffset, int where) const {
-    const ReaderPiece found = answer(ReaderPiece{}, [&] {
-        return readerPiece(offsets_, memo()->buffer(), offset, boundaryType, static_cast<PieceWhere>(where));
+    const ScreenReaderText found = answer(ScreenReaderText{}, [&] {
+        return screenReaderText(offsets_, memo()->buffer(), offset, boundaryType, static_cast<TextWhere>(where));
     });
     *startOffset = toInt(found.start);
     *endOffset = toInt(found.end);
@@ -258,17 +258,17 @@ QString MemoAccessible::piece(int offset, QAccessible::TextBoundaryType boundary
 
 QString MemoAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                          int* endOffset) const {
-    return piece(offset, boundaryType, startOffset, endOffset, int(PieceWhere::Before));
+    return piece(offset, boundaryType, startOffset, endOffset, int(TextWhere::Before));
 }
 
 QString MemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                      int* endOffset) const {
-    return piece(offset, boundaryType, startOffset, endOffset, int(PieceWhere::At));
+    return piece(offset, boundaryType, startOffset, endOffset, int(TextWhere::At));
 }
 
 QString MemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                         int* endOffset) const {
-    return piece(offset, boundaryType, startOffset, endOffset, int(PieceWhere::After));
+    return piece(offset, boundaryType, startOffset, endOffset, int(TextWhere::After));
 }
 
 // Readers place characters on the screen.

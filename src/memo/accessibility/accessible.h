@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "memo/model/character_offsets.h"
+#include "memo/model/utf16_offsets.h"
 
 namespace nobr {
 
@@ -19,7 +19,7 @@ class MemoInterface;
 // from the box's bytes. Offsets are UTF-16 units of the decoded text, as in
 // Qt's own text boxes, with each CR LF read as one "\n". The reader's
 // questions and the box's changes each cost about the same in a short text
-// and in a line of hundreds of megabytes: see CharacterOffsets.
+// and in a line of hundreds of megabytes: see Utf16Offsets.
 class MemoAccessible : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
@@ -65,7 +65,7 @@ public:
     using QAccessibleWidget::text;
 
     // For tests, which need texts longer than one answer without building
-    // answers of CharacterOffsets::kLongestAnswer units.
+    // answers of Utf16Offsets::kLongestAnswer units.
     void setLongestAnswer(std::int64_t units) { offsets_.setLongestAnswer(units); }
 
 private:
@@ -82,7 +82,7 @@ private:
     template <typename Action>
     void act(Action action);
     void textEdited(std::size_t from, std::size_t removedBytes, std::size_t insertedBytes);
-    void announceChange(const CharacterOffsets::Change& change, const std::optional<QString>& removed);
+    void announceChange(const Utf16Offsets::Change& change, const std::optional<QString>& removed);
     void caretMoved();
     void announceCaret();
     void keepBytesAroundCaret();
@@ -97,7 +97,7 @@ private:
     MemoInterface* memo_;
     // The box's, measured on a reader's first question, then kept in step
     // by the box with every change of its bytes.
-    CharacterOffsets& offsets_;
+    Utf16Offsets& offsets_;
     // The bytes around the caret and the selection before the latest change,
     // so that a removal is announced with what it removed.
     std::string aroundCaret_;

@@ -24,7 +24,7 @@
 #include "memo/input/key_commands.h"
 #include "memo/input/page_moves.h"
 #include "memo/model/char_advances.h"
-#include "memo/model/character_offsets.h"
+#include "memo/model/utf16_offsets.h"
 #include "memo/model/decoded_range.h"
 #include "memo/model/history_caret.h"
 #include "memo/model/line_geometry.h"
@@ -36,7 +36,7 @@
 namespace nobr {
 
 MemoControl::MemoControl(QAbstractScrollArea& box)
-    : box_(box), readerOffsets_(std::make_unique<CharacterOffsets>(buffer_, codec_)) {
+    : box_(box), utf16Offsets_(std::make_unique<Utf16Offsets>(buffer_, codec_)) {
     rebuildMeasures();
 }
 
@@ -235,7 +235,7 @@ void MemoControl::deleteToLineEnd() {
     // As Qt's text boxes: from the anchor to the end of the caret's line,
     // its line break left alone.
     const std::size_t anchor = buffer_.anchor();
-    const std::size_t lineEnd = buffer_.pieceEnd(buffer_.pieceOf(buffer_.caret()));
+    const std::size_t lineEnd = buffer_.lineEnd(buffer_.lineOf(buffer_.caret()));
     const std::size_t from = std::min(anchor, lineEnd);
     edit(from, std::max(anchor, lineEnd) - from, {}, EditKind::Deleting);
 }
@@ -260,7 +260,7 @@ void MemoControl::commandChanged(std::size_t from, std::size_t removed, std::siz
     // listens, to be told how many characters changed, the count of units
     // an input method once asked for is let go rather than measured afresh
     // over megabytes, and measured again if it asks again.
-    if (!QAccessible::isActive()) readerOffsets_->forget();
+    if (!QAccessible::isActive()) utf16Offsets_->forget();
     if (preedit_) {
         preedit_.reset();
         QGuiApplication::inputMethod()->reset();
@@ -272,7 +272,7 @@ void MemoControl::changed(std::size_t from, std::size_t removed, std::size_t ins
     // The measures of the text hear of each change before anything reads
     // them: the reader's offsets first, as they never fail (they forget
     // instead), so that they hear it even when the geometry runs out of memory.
-    readerOffsets_->textChanged(from, removed, inserted);
+    utf16Offsets_->textChanged(from, removed, inserted);
     geometry_->textChanged(from, removed, inserted);
     renderer_->textChanged(from, removed, inserted);
     goalX_.reset();
@@ -290,11 +290,11 @@ void MemoControl::caretChanged(Follow follow) {
 
 void MemoControl::followCaret() {
     const std::size_t caret = buffer_.caret();
-    const std::size_t piece = buffer_.pieceOf(caret);
+    const std::size_t line = buffer_.lineOf(caret);
     const std::size_t shown = renderer_->linesShown(view_);
-    std::size_t top = view_.topPiece;
-    if (piece < top) top = piece;
-    else if (piece >= top + shown) top = piece - shown + 1;
+    std::size_t top = view_.topLine;
+    if (line < top) top = line;
+    else if (line >= top + shown) top = line - shown + 1;
 
     // As Qt's box: a caret that goes out of view (into the margins is still
     // in) is brought to the middle, as far as the widest line shown lets the
@@ -308,7 +308,7 @@ void MemoControl::followCaret() {
     if (view_.size.width() <= 0) return scrollTo(top, view_.scrollX);
     for (int look = 0; look < 2; ++look) {
         MemoView moved = view_;
-        moved.topPiece = top;
+        moved.topLine = top;
         const double x = renderer_->xOf(caret, moved, preedit_.get());
         const double drawnAt = margin + x - view_.scrollX;
         double scrollX = view_.scrollX;
@@ -320,13 +320,13 @@ void MemoControl::followCaret() {
     }
 }
 
-void MemoControl::scrollTo(std::size_t topPiece, double scrollX) {
+void MemoControl::scrollTo(std::size_t topLine, double scrollX) {
     // The last line goes no higher than the bottom of the view.
     const std::size_t shown = renderer_->linesShown(view_);
-    topPiece = std::min(topPiece, buffer_.pieceCount() > shown ? buffer_.pieceCount() - shown : 0);
+    topLine = std::min(topLine, buffer_.lineTotal() > shown ? buffer_.lineTotal() - shown : 0);
     scrollX = std::max(0.0, scrollX);
-    if (topPiece == view_.topPiece && scrollX == view_.scrollX) return;
-    view_.topPiece = topPiece;
+    if (topLine == view_.topLine && scrollX == view_.scrollX) return;
+    view_.topLine = topLine;
     view_.scrollX = scrollX;
     box_.viewport()->update();
 }
@@ -360,15 +360,15 @@ void MemoControl::moveCaret(std::size_t to, bool extend, Follow follow) {
 
 void MemoControl::moveVertically(std::ptrdiff_t lines, bool extend) {
     const std::size_t caret = buffer_.caret();
-    const std::size_t piece = buffer_.pieceOf(caret);
-    const std::ptrdiff_t last = std::ptrdiff_t(buffer_.pieceCount()) - 1;
-    const std::ptrdiff_t target = std::clamp<std::ptrdiff_t>(std::ptrdiff_t(piece) + lines, 0, last);
+    const std::size_t line = buffer_.lineOf(caret);
+    const std::ptrdiff_t last = std::ptrdiff_t(buffer_.lineTotal()) - 1;
+    const std::ptrdiff_t target = std::clamp<std::ptrdiff_t>(std::ptrdiff_t(line) + lines, 0, last);
     if (!goalX_) goalX_ = renderer_->xOf(caret, view_);
     const double goal = *goalX_;
     std::size_t to;
     // As in Qt's text boxes: Up on the first line and Down on the last stay
     // put, and with Shift select to the start or the end.
-    if (target == std::ptrdiff_t(piece)) {
+    if (target == std::ptrdiff_t(line)) {
         if (!extend) return;
         to = lines < 0 ? 0 : buffer_.byteCount();
     } else {
@@ -380,18 +380,18 @@ void MemoControl::moveVertically(std::ptrdiff_t lines, bool extend) {
 }
 
 PageView MemoControl::pageView() const {
-    return {view_.topPiece, buffer_.pieceCount(), double(view_.size.height()), double(renderer_->lineHeight()),
+    return {view_.topLine, buffer_.lineTotal(), double(view_.size.height()), double(renderer_->lineHeight()),
             MemoRenderer::kMargin};
 }
 
 void MemoControl::movePage(bool down, bool extend) {
     const PageView page = pageView();
-    const std::size_t piece = buffer_.pieceOf(buffer_.caret());
+    const std::size_t line = buffer_.lineOf(buffer_.caret());
     // Several page moves in a row keep the height the caret had at the first.
-    const double y = pageCaretY_ && pageCaretY_->first == buffer_.caret() ? pageCaretY_->second : screenTop(page, piece);
-    const PageMove move = down ? pageDown(page, piece, y) : pageUp(page, piece, y);
+    const double y = pageCaretY_ && pageCaretY_->first == buffer_.caret() ? pageCaretY_->second : screenTop(page, line);
+    const PageMove move = down ? pageDown(page, line, y) : pageUp(page, line, y);
     scrollTo(move.topLine, view_.scrollX);
-    if (move.caretLine != piece) moveVertically(std::ptrdiff_t(move.caretLine) - std::ptrdiff_t(piece), extend);
+    if (move.caretLine != line) moveVertically(std::ptrdiff_t(move.caretLine) - std::ptrdiff_t(line), extend);
     pageCaretY_ = {buffer_.caret(), y};
 }
 
@@ -400,7 +400,7 @@ void MemoControl::runKey(const MemoKey& key, const QKeyEvent& event) {
     const std::size_t caret = buffer_.caret();
     const TextBuffer::Selection selected = buffer_.selection();
     const bool collapse = !key.extendSelection && selected.length > 0;
-    const bool rightToLeft = renderer_->isRightToLeft(buffer_.pieceOf(caret));
+    const bool rightToLeft = renderer_->isRightToLeft(buffer_.lineOf(caret));
     switch (rightToLeft ? onRightToLeftLine(key.command) : key.command) {
     case MemoKeyCommand::None: return;
     // A move without Shift from a selection goes to the selection's edge.
@@ -411,8 +411,8 @@ void MemoControl::runKey(const MemoKey& key, const QKeyEvent& event) {
     case MemoKeyCommand::NextWord: return moveCaret(moves.nextWord(caret), key.extendSelection);
     case MemoKeyCommand::PreviousWord: return moveCaret(moves.previousWord(caret), key.extendSelection);
     case MemoKeyCommand::LineStart:
-        return moveCaret(buffer_.pieceStart(buffer_.pieceOf(caret)), key.extendSelection);
-    case MemoKeyCommand::LineEnd: return moveCaret(buffer_.pieceEnd(buffer_.pieceOf(caret)), key.extendSelection);
+        return moveCaret(buffer_.lineStart(buffer_.lineOf(caret)), key.extendSelection);
+    case MemoKeyCommand::LineEnd: return moveCaret(buffer_.lineEnd(buffer_.lineOf(caret)), key.extendSelection);
     case MemoKeyCommand::NextLine: return moveVertically(1, key.extendSelection);
     case MemoKeyCommand::PreviousLine: return moveVertically(-1, key.extendSelection);
     case MemoKeyCommand::NextPage: return movePage(true, key.extendSelection);
@@ -453,10 +453,10 @@ void MemoControl::answerInputMethod(QInputMethodQueryEvent& query) {
         // Qt's handling of the input method: with no memory to measure, the
         // question goes unanswered rather than thrown through Qt's code.
         try {
-            const std::int64_t units = readerOffsets_->unitAt(buffer_.caret());
+            const std::int64_t units = utf16Offsets_->unitAt(buffer_.caret());
             context.caretInWholeText = int(std::min<std::int64_t>(units, INT_MAX));
         } catch (const std::bad_alloc&) {
-            readerOffsets_->forget();
+            utf16Offsets_->forget();
         }
     }
     context.font = box_.font();
@@ -468,16 +468,16 @@ void MemoControl::answerInputMethod(QInputMethodQueryEvent& query) {
     query.accept();
 }
 
-double MemoControl::widestShown(std::size_t topPiece) {
+double MemoControl::widestShown(std::size_t topLine) {
     double widest = 0;
     const std::size_t shown = renderer_->linesShown(view_) + 1;
-    for (std::size_t piece = topPiece; piece < std::min(buffer_.pieceCount(), topPiece + shown); ++piece)
-        widest = std::max(widest, geometry_->width(piece));
+    for (std::size_t line = topLine; line < std::min(buffer_.lineTotal(), topLine + shown); ++line)
+        widest = std::max(widest, geometry_->width(line));
     return widest;
 }
 
 double MemoControl::roomAcross() {
-    return std::max(0.0, widestShown(view_.topPiece) - (view_.size.width() - 2 * MemoRenderer::kMargin - 1));
+    return std::max(0.0, widestShown(view_.topLine) - (view_.size.width() - 2 * MemoRenderer::kMargin - 1));
 }
 
 void MemoControl::moveSelection(std::size_t at, bool copy) {
@@ -559,7 +559,7 @@ void MemoControl::boxChanged(QEvent::Type type) {
 void MemoControl::timerEvent(QTimerEvent* event) {
     if (event->timerId() != blink_.timerId()) return QObject::timerEvent(event);
     caretOn_ = !caretOn_;
-    const std::ptrdiff_t row = std::ptrdiff_t(buffer_.pieceOf(buffer_.caret())) - std::ptrdiff_t(view_.topPiece);
+    const std::ptrdiff_t row = std::ptrdiff_t(buffer_.lineOf(buffer_.caret())) - std::ptrdiff_t(view_.topLine);
     const int top = int(MemoRenderer::kMargin) + int(row) * renderer_->lineHeight();
     box_.viewport()->update(0, top, box_.viewport()->width(), renderer_->lineHeight());
 }

@@ -15,7 +15,7 @@
 
 #include "charset/byte_codec.h"
 #include "memo/memo_interface.h"
-#include "memo/model/character_offsets.h"
+#include "memo/model/utf16_offsets.h"
 #include "memo/render/memo_view.h"
 #include "text/code_page.h"
 #include "text/edit_history.h"
@@ -65,7 +65,7 @@ public:
     // Where the characters a screen reader or an input method counts lie
     // among the bytes: measured when first asked, kept in step with every
     // change.
-    CharacterOffsets& readerOffsets() override { return *readerOffsets_; }
+    Utf16Offsets& utf16Offsets() override { return *utf16Offsets_; }
     // The first line shown and how far the view is scrolled across.
     const MemoView& view() const { return view_; }
     // The same bytes, read anew in the new code page.
@@ -159,7 +159,7 @@ public:
     // forgotten.
     void beforePress();
     void followCaret();
-    void scrollTo(std::size_t topPiece, double scrollX);
+    void scrollTo(std::size_t topLine, double scrollX);
     // How far the view may scroll across: no further than the widest line shown needs.
     double roomAcross();
     // What the wheel's and pages' moves are measured in.
@@ -191,7 +191,7 @@ private:
     void runKey(const MemoKey& key, const QKeyEvent& event);
     void moveVertically(std::ptrdiff_t lines, bool extend);
     void movePage(bool down, bool extend);
-    double widestShown(std::size_t topPiece);
+    double widestShown(std::size_t topLine);
     void typeText(const QString& text);
     void deleteBack(bool word);
     void deleteForward(bool word);
@@ -223,7 +223,7 @@ private:
     Measure<LineGeometry> geometry_;
     // UTF-16 units, each CR LF one, as in Qt's own text boxes: what readers
     // and input methods count.
-    Measure<CharacterOffsets> readerOffsets_;
+    Measure<Utf16Offsets> utf16Offsets_;
     Measure<MemoRenderer> renderer_;
     MemoView view_;
     // The x the caret keeps while it goes up and down lines.

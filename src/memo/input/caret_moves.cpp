@@ -55,7 +55,7 @@ bool isRegionalIndicatorAt(const TextBuffer& text, const ByteCodec& codec, std::
 // ("😀🇹🇼" has a boundary inside the flag), and a finder started inside a
 // flag pairs the wrong ones, so the pairing is counted here.
 std::size_t CaretMoves::regionalIndicatorsBefore(std::size_t offset) const {
-    const std::size_t start = text_.pieceStart(text_.pieceOf(offset));
+    const std::size_t start = text_.lineStart(text_.lineOf(offset));
     std::size_t count = 0;
     for (std::size_t at = offset;
          at >= start + 4 && count < kLastWindow / 4 && isRegionalIndicatorAt(text_, codec_, at - 4); at -= 4)
@@ -69,7 +69,7 @@ bool CaretMoves::insideFlag(std::size_t offset) const {
 
 std::size_t CaretMoves::nextCharacter(std::size_t offset) const {
     if (offset >= text_.byteCount()) return text_.byteCount();
-    const std::size_t end = text_.pieceEnd(text_.pieceOf(offset));
+    const std::size_t end = text_.lineEnd(text_.lineOf(offset));
     const std::size_t least = nobr::nextCharacter(text_, offset);  // CR LF at the line's end
     // From inside a character (an edit can pair a lead byte before the caret
     // with the byte after it), only to that character's end.
@@ -91,7 +91,7 @@ std::size_t CaretMoves::nextCharacter(std::size_t offset) const {
 std::size_t CaretMoves::previousCharacter(std::size_t offset) const {
     offset = std::min(offset, text_.byteCount());
     if (offset == 0) return 0;
-    const std::size_t start = text_.pieceStart(text_.pieceOf(offset));
+    const std::size_t start = text_.lineStart(text_.lineOf(offset));
     const std::size_t most = nobr::previousCharacter(text_, offset);
     if (offset <= start) return most;
     if (offset >= start + 4 && isRegionalIndicatorAt(text_, codec_, offset - 4)) {
@@ -118,7 +118,7 @@ std::size_t CaretMoves::previousCharacter(std::size_t offset) const {
 
 std::size_t CaretMoves::nextWord(std::size_t offset) const {
     if (offset >= text_.byteCount()) return text_.byteCount();
-    const std::size_t end = text_.pieceEnd(text_.pieceOf(offset));
+    const std::size_t end = text_.lineEnd(text_.lineOf(offset));
     if (offset >= end) return nobr::nextCharacter(text_, offset);
     // From inside a character (an edit can pair a lead byte before the caret
     // with the byte after it), words are read from that character's end, as
@@ -136,7 +136,7 @@ std::size_t CaretMoves::nextWord(std::size_t offset) const {
 std::size_t CaretMoves::previousWord(std::size_t offset) const {
     offset = std::min(offset, text_.byteCount());
     if (offset == 0) return 0;
-    const std::size_t start = text_.pieceStart(text_.pieceOf(offset));
+    const std::size_t start = text_.lineStart(text_.lineOf(offset));
     if (offset <= start) return nobr::previousCharacter(text_, offset);
     offset = boundaryFrom(text_, offset);  // from inside a character, from its end
     for (std::size_t size = kFirstWindow;; size *= 4) {
@@ -149,8 +149,8 @@ std::size_t CaretMoves::previousWord(std::size_t offset) const {
 
 std::pair<std::size_t, std::size_t> CaretMoves::wordAt(std::size_t offset) const {
     offset = characterStart(text_, std::min(offset, text_.byteCount()));
-    const std::size_t piece = text_.pieceOf(offset);
-    const std::size_t start = text_.pieceStart(piece), end = text_.pieceEnd(piece);
+    const std::size_t piece = text_.lineOf(offset);
+    const std::size_t start = text_.lineStart(piece), end = text_.lineEnd(piece);
     offset = std::clamp(offset, start, end);
     if (start == end) return {offset, offset};
     for (std::size_t size = kFirstWindow;; size *= 4) {
@@ -176,8 +176,8 @@ std::size_t CaretMoves::windowEnd(std::size_t offset, std::size_t lineEnd, std::
 
 std::size_t CaretMoves::clusterStart(std::size_t offset) const {
     offset = characterStart(text_, std::min(offset, text_.byteCount()));
-    const std::size_t start = text_.pieceStart(text_.pieceOf(offset));
-    const std::size_t end = text_.pieceEnd(text_.pieceOf(offset));
+    const std::size_t start = text_.lineStart(text_.lineOf(offset));
+    const std::size_t end = text_.lineEnd(text_.lineOf(offset));
     if (offset <= start || offset >= end) return offset;
     const std::size_t from = characterStart(text_, std::max(start, offset - std::min(offset, kFirstWindow)));
     const DecodedSlice window = decoded(text_, codec_, from, nobr::nextCharacter(text_, offset));

@@ -147,7 +147,7 @@ void MouseController::autoScrollStep() {
     const int beyond = std::max(beyondX, beyondY);
     if (beyond < 0) return;
     autoScroll_.start(autoScrollInterval(beyond), this);
-    std::size_t top = control_.view().topPiece;
+    std::size_t top = control_.view().topLine;
     double scrollX = control_.view().scrollX;
     if (beyondY > 0) top = at.y() < visible.center().y() ? top - std::min<std::size_t>(top, 1) : top + 1;
     if (beyondX > 0)
@@ -197,7 +197,7 @@ bool MouseController::isTripleClick(QPointF point) const {
 
 void MouseController::selectLineAt(std::size_t offset) {
     sinceDoubleClick_.invalidate();
-    const auto line = lineWithBreak(control_.buffer(), control_.buffer().pieceOf(offset));
+    const auto line = lineWithBreak(control_.buffer(), control_.buffer().lineOf(offset));
     lineSelection_ = line;
     control_.select(line.first, line.second, MemoControl::Follow::Caret);
     offerPrimarySelection(control_);
@@ -208,10 +208,10 @@ void MouseController::wheel(QWheelEvent& event) {
     const MemoView& view = control_.view();
     const WheelScroll scroll = wheelScroll(control_.pageView(), view.size.width(), event.angleDelta(), byPage,
                                            QApplication::wheelScrollLines(), kWheelStepAcross);
-    const std::ptrdiff_t top = std::ptrdiff_t(view.topPiece) + scroll.lines;
+    const std::ptrdiff_t top = std::ptrdiff_t(view.topLine) + scroll.lines;
     if (scroll.lines != 0) control_.scrollTo(std::size_t(std::max<std::ptrdiff_t>(0, top)), view.scrollX);
     if (scroll.across != 0)
-        control_.scrollTo(view.topPiece, std::min(control_.roomAcross(), std::max(0.0, view.scrollX + scroll.across)));
+        control_.scrollTo(view.topLine, std::min(control_.roomAcross(), std::max(0.0, view.scrollX + scroll.across)));
     event.accept();
 }
 

@@ -5,16 +5,16 @@
 
 namespace nobr {
 
-MemoSelection lineWithBreak(const TextBuffer& text, std::size_t piece) {
-    const std::size_t end = piece + 1 < text.pieceCount() ? text.pieceStart(piece + 1) : text.pieceEnd(piece);
-    return {text.pieceStart(piece), end};
+MemoSelection lineWithBreak(const TextBuffer& text, std::size_t line) {
+    const std::size_t end = line + 1 < text.lineTotal() ? text.lineStart(line + 1) : text.lineEnd(line);
+    return {text.lineStart(line), end};
 }
 
 std::optional<MemoSelection> growByWords(const CaretMoves& moves, const TextBuffer& text, const MemoSelection& word,
                                          std::size_t at, double x, const std::function<double(std::size_t)>& xOf) {
     const auto [first, last] = word;
     if (at >= first && at <= last) return word;
-    if (at == text.pieceStart(text.pieceOf(at))) return std::nullopt;
+    if (at == text.lineStart(text.lineOf(at))) return std::nullopt;
     const auto [start, end] = moves.wordAt(at);
     if (start == end) return std::nullopt;
     const double startX = xOf(start), endX = xOf(end);
@@ -26,8 +26,8 @@ std::optional<MemoSelection> growByWords(const CaretMoves& moves, const TextBuff
 MemoSelection growByLines(const TextBuffer& text, const MemoSelection& line, std::size_t at) {
     const auto [start, end] = line;
     if (at >= start && at <= end) return line;
-    if (at < start) return {end, text.pieceStart(text.pieceOf(at))};
-    return {start, lineWithBreak(text, text.pieceOf(at)).second};
+    if (at < start) return {end, text.lineStart(text.lineOf(at))};
+    return {start, lineWithBreak(text, text.lineOf(at)).second};
 }
 
 }  // namespace nobr

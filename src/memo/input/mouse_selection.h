@@ -14,8 +14,8 @@ class TextBuffer;
 // is dragged on, as in Qt's text boxes. Selections are (anchor, caret).
 using MemoSelection = std::pair<std::size_t, std::size_t>;
 
-// Line `piece` with its line break, as a triple click selects it.
-MemoSelection lineWithBreak(const TextBuffer& text, std::size_t piece);
+// Line `line` with its line break, as a triple click selects it.
+MemoSelection lineWithBreak(const TextBuffer& text, std::size_t line);
 
 // After a double-click on `word`, the mouse at offset `at` and x `x`: the
 // word clicked on stays selected, and from it the selection reaches the

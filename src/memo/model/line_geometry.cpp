@@ -9,8 +9,8 @@ namespace nobr {
 
 LineGeometry::LineGeometry(const TextBuffer& text, CharAdvances& advances) : text_(text), advances_(advances) {}
 
-LineGeometry::Piece LineGeometry::pieceAt(std::size_t piece) const {
-    return {text_.pieceStart(piece), text_.pieceEnd(piece)};
+LineGeometry::Line LineGeometry::lineBounds(std::size_t line) const {
+    return {text_.lineStart(line), text_.lineEnd(line)};
 }
 
 std::string_view LineGeometry::read(std::size_t from, std::size_t to) {
@@ -19,22 +19,22 @@ std::string_view LineGeometry::read(std::size_t from, std::size_t to) {
     return window_;
 }
 
-const LineGeometry::Table* LineGeometry::tableFor(Piece piece) {
-    const std::size_t length = piece.end - piece.start;
+const LineGeometry::Table* LineGeometry::tableFor(Line line) {
+    const std::size_t length = line.end - line.start;
     if (length < kLongLine) return nullptr;
-    auto it = tables_.find(piece.start);
+    auto it = tables_.find(line.start);
     if (it != tables_.end() && it->second.size() == length) return &it->second;
-    return &(tables_[piece.start] = measure(piece, {}));
+    return &(tables_[line.start] = measure(line, {}));
 }
 
-LineGeometry::Table LineGeometry::measure(Piece piece, const Table::Reuse& reuse) {
+LineGeometry::Table LineGeometry::measure(Line line, const Table::Reuse& reuse) {
     Table table;
-    table.remeasure(piece.end - piece.start, reuse, kSegment, [&](std::size_t from, std::size_t wanted) {
+    table.remeasure(line.end - line.start, reuse, kBlock, [&](std::size_t from, std::size_t wanted) {
         // With the character before, which a joining letter's width depends on.
         const std::size_t context = std::min(from, CodePage::kLongestCharacter);
-        const std::size_t at = piece.start + from;
+        const std::size_t at = line.start + from;
         const std::string_view bytes =
-            read(at - context, std::min(piece.start + wanted + CodePage::kLongestCharacter, piece.end));
+            read(at - context, std::min(line.start + wanted + CodePage::kLongestCharacter, line.end));
         const CharAdvances::Sum sum = advances_.sum(bytes, context, context + wanted - from);
         return Table::Measured{from + sum.end - context, sum.width};
     });
@@ -55,37 +55,37 @@ void LineGeometry::textChanged(std::size_t from, std::size_t removed, std::size_
 
     const std::size_t size = text_.byteCount();
     const std::size_t newLow = from > 0 ? from - 1 : 0, newHigh = std::min(size, from + inserted + 1);
-    const std::size_t last = text_.pieceOf(newHigh);
-    for (std::size_t p = text_.pieceOf(newLow); p <= last; ++p) {
-        const Piece piece = pieceAt(p);
-        if (piece.end - piece.start < kLongLine) continue;
+    const std::size_t last = text_.lineOf(newHigh);
+    for (std::size_t p = text_.lineOf(newLow); p <= last; ++p) {
+        const Line line = lineBounds(p);
+        if (line.end - line.start < kLongLine) continue;
         // A line may be joined or cut by the change: what the table of the
         // line that started here tells holds up to the change, what the
         // table of the line that ended here tells holds after it. The
         // characters either side of the change may join it differently.
         Table::Reuse reuse;
-        if (auto head = touched.find(piece.start); head != touched.end() && piece.start <= from) {
+        if (auto head = touched.find(line.start); head != touched.end() && line.start <= from) {
             reuse.head = &head->second;
-            reuse.keepUpTo = std::max(piece.start, from - std::min(from, CodePage::kLongestCharacter)) - piece.start;
+            reuse.keepUpTo = std::max(line.start, from - std::min(from, CodePage::kLongestCharacter)) - line.start;
         }
         for (const auto& [start, table] : touched) {
             const std::size_t end = start + table.size();
-            if (end >= from + removed && std::ptrdiff_t(end) + shift == std::ptrdiff_t(piece.end)) {
+            if (end >= from + removed && std::ptrdiff_t(end) + shift == std::ptrdiff_t(line.end)) {
                 reuse.tail = &table;
-                reuse.tailShift = std::ptrdiff_t(start) + shift - std::ptrdiff_t(piece.start);
+                reuse.tailShift = std::ptrdiff_t(start) + shift - std::ptrdiff_t(line.start);
                 reuse.reuseFrom =
-                    std::max(piece.start, from + inserted + CodePage::kLongestCharacter) - piece.start;
+                    std::max(line.start, from + inserted + CodePage::kLongestCharacter) - line.start;
             }
         }
-        tables_[piece.start] = measure(piece, reuse);
+        tables_[line.start] = measure(line, reuse);
     }
 }
 
 LineGeometry::Boundary LineGeometry::walk(std::size_t from, std::size_t to, double x, double limit, bool nearest) {
     // With a character either side, which joining letters' widths depend on.
-    const std::size_t lineStart = text_.pieceStart(text_.pieceOf(from));
+    const std::size_t lineStart = text_.lineStart(text_.lineOf(from));
     const std::size_t context = std::min(from - lineStart, CodePage::kLongestCharacter);
-    const std::size_t lineEnd = text_.pieceEnd(text_.pieceOf(from));
+    const std::size_t lineEnd = text_.lineEnd(text_.lineOf(from));
     const std::string_view bytes = read(from - context, std::min(lineEnd, std::max(to, from) + CodePage::kLongestCharacter));
     const std::size_t end = to - from + context;
     const CodePage& page = advances_.codePage();
@@ -100,8 +100,8 @@ LineGeometry::Boundary LineGeometry::walk(std::size_t from, std::size_t to, doub
     return {from + i - context, x};
 }
 
-LineGeometry::Boundary LineGeometry::locate(std::size_t piece, double x, bool nearest) {
-    const Piece at = pieceAt(piece);
+LineGeometry::Boundary LineGeometry::locate(std::size_t line, double x, bool nearest) {
+    const Line at = lineBounds(line);
     if (x <= 0) return {at.start, 0};
     const Table* table = tableFor(at);
     if (!table) return walk(at.start, at.end, 0, x, nearest);
@@ -110,14 +110,14 @@ LineGeometry::Boundary LineGeometry::locate(std::size_t piece, double x, bool ne
     return walk(at.start + table->start(k), at.start + table->end(k), table->sumBefore(k), x, nearest);
 }
 
-LineGeometry::Boundary LineGeometry::boundaryAtOrBefore(std::size_t piece, double x) {
-    return locate(piece, x, false);
+LineGeometry::Boundary LineGeometry::boundaryAtOrBefore(std::size_t line, double x) {
+    return locate(line, x, false);
 }
 
-LineGeometry::Boundary LineGeometry::nearestBoundary(std::size_t piece, double x) { return locate(piece, x, true); }
+LineGeometry::Boundary LineGeometry::nearestBoundary(std::size_t line, double x) { return locate(line, x, true); }
 
 double LineGeometry::xOf(std::size_t offset) {
-    const Piece at = pieceAt(text_.pieceOf(offset));
+    const Line at = lineBounds(text_.lineOf(offset));
     offset = std::clamp(offset, at.start, at.end);
     const Table* table = tableFor(at);
     if (!table) return advances_.sum(read(at.start, at.end), 0, offset - at.start).width;
@@ -130,8 +130,8 @@ double LineGeometry::xOf(std::size_t offset) {
     return table->sumBefore(k) + advances_.sum(bytes, context, context + local - table->start(k)).width;
 }
 
-double LineGeometry::width(std::size_t piece) {
-    const Piece at = pieceAt(piece);
+double LineGeometry::width(std::size_t line) {
+    const Line at = lineBounds(line);
     if (const Table* table = tableFor(at)) return table->total();
     return advances_.sum(read(at.start, at.end), 0, at.end - at.start).width;
 }

@@ -14,17 +14,17 @@ class TextBuffer;
 
 // Where each character of a line sits across, in pixels from the start of
 // its line, found without laying the line out. A long line keeps the widths
-// of its segments of a few KiB and their running sums, kept in step with
+// of its blocks of a few KiB and their running sums, kept in step with
 // every change of the text, so that any place in a line of hundreds of
-// megabytes is found by a binary search and a sum over one segment; a short
+// megabytes is found by a binary search and a sum over one block; a short
 // line is simply summed when asked. Positions are doubles: exact to far
-// below a pixel at any length. Lines here are the buffer's pieces.
+// below a pixel at any length. Lines here are the buffer's lines.
 class LineGeometry {
 public:
-    static constexpr std::size_t kSegment = 4096;
-    // Lines from this long keep their segments; shorter ones cost at most
+    static constexpr std::size_t kBlock = 4096;
+    // Lines from this long keep their blocks; shorter ones cost at most
     // this much summing.
-    static constexpr std::size_t kLongLine = 4 * kSegment;
+    static constexpr std::size_t kLongLine = 4 * kBlock;
 
     LineGeometry(const TextBuffer& text, CharAdvances& advances);
 
@@ -33,37 +33,37 @@ public:
         double x;
     };
 
-    // The x of `offset`, a character boundary, from the start of its piece.
+    // The x of `offset`, a character boundary, from the start of its line.
     double xOf(std::size_t offset);
-    double width(std::size_t piece);
-    // The last character boundary of `piece` whose x is at most `x`.
-    Boundary boundaryAtOrBefore(std::size_t piece, double x);
-    // The character boundary of `piece` nearest to `x`.
-    Boundary nearestBoundary(std::size_t piece, double x);
+    double width(std::size_t line);
+    // The last character boundary of `line` whose x is at most `x`.
+    Boundary boundaryAtOrBefore(std::size_t line, double x);
+    // The character boundary of `line` nearest to `x`.
+    Boundary nearestBoundary(std::size_t line, double x);
 
-    // Keeps the segments in step after the buffer's bytes [from, from +
+    // Keeps the blocks in step after the buffer's bytes [from, from +
     // removed) became `inserted` bytes; costs about the bytes inserted.
     void textChanged(std::size_t from, std::size_t removed, std::size_t inserted);
 
 private:
-    // The segments of a long line, by offsets from its start, with the x
+    // The blocks of a long line, by offsets from its start, with the x
     // each begins at; the total is the line's width.
     using Table = BlockIndex<double>;
 
-    struct Piece {
+    struct Line {
         std::size_t start, end;
     };
-    Piece pieceAt(std::size_t piece) const;
-    const Table* tableFor(Piece piece);
-    // Measures the segments of `piece`, reusing what `reuse` tells (offsets
-    // from the start of the piece).
-    Table measure(Piece piece, const Table::Reuse& reuse);
+    Line lineBounds(std::size_t line) const;
+    const Table* tableFor(Line line);
+    // Measures the blocks of `line`, reusing what `reuse` tells (offsets
+    // from the start of the line).
+    Table measure(Line line, const Table::Reuse& reuse);
     // The bytes [from, to) of the text, kept in a reused window.
     std::string_view read(std::size_t from, std::size_t to);
     // Walks the characters of [from, to) from x, stopping at the last
     // boundary at most `limit` (or, for `nearest`, the one nearest to it).
     Boundary walk(std::size_t from, std::size_t to, double x, double limit, bool nearest);
-    Boundary locate(std::size_t piece, double x, bool nearest);
+    Boundary locate(std::size_t line, double x, bool nearest);
 
     const TextBuffer& text_;
     CharAdvances& advances_;

@@ -26,8 +26,8 @@ bool isAsciiLetter(unsigned char byte) { return (byte | 0x20) >= 'a' && (byte | 
 
 LineDirections::LineDirections(const TextBuffer& text, const ByteCodec& codec) : text_(text), codec_(codec) {}
 
-bool LineDirections::isRightToLeft(std::size_t piece) {
-    const std::size_t start = text_.pieceStart(piece), end = text_.pieceEnd(piece);
+bool LineDirections::isRightToLeft(std::size_t line) {
+    const std::size_t start = text_.lineStart(line), end = text_.lineEnd(line);
     // A short line costs little to read again; a text of millions of them
     // would cost much to remember.
     if (end - start < kRemembered) return read(start, end).rightToLeft;
@@ -95,7 +95,7 @@ void LineDirections::textChanged(std::size_t from, std::size_t removed, std::siz
                    from + removed + kNear <= start + known.length) {
             // A line with no strong character before the change and none after
             // it: only what the change brought in needs reading.
-            const std::size_t end = text_.pieceEnd(text_.pieceOf(start));
+            const std::size_t end = text_.lineEnd(text_.lineOf(start));
             Known now = read(start, std::max(start, characterStart(text_, from - kNear)),
                              std::min(end, from + inserted + kNear));
             now.length = end - start;

@@ -21,7 +21,7 @@ class LineDirections {
 public:
     LineDirections(const TextBuffer& text, const ByteCodec& codec);
 
-    bool isRightToLeft(std::size_t piece);
+    bool isRightToLeft(std::size_t line);
     // Keeps the answers in step after [from, from + removed) became
     // `inserted` bytes.
     void textChanged(std::size_t from, std::size_t removed, std::size_t inserted);

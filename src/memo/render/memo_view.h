@@ -6,11 +6,11 @@
 
 namespace nobr {
 
-// Which part of the text the viewport shows: lines from `topPiece` down,
+// Which part of the text the viewport shows: lines from `topLine` down,
 // scrolled `scrollX` pixels across. There are no scroll bars; the view
 // follows the caret.
 struct MemoView {
-    std::size_t topPiece = 0;
+    std::size_t topLine = 0;
     double scrollX = 0;
     QSize size;  // the viewport's
 };

@@ -63,32 +63,32 @@ std::ptrdiff_t MemoRenderer::rowAt(double y) const {
     return std::ptrdiff_t(std::floor((y - kMargin) / lineHeight_));
 }
 
-LineFlow MemoRenderer::flowOf(std::size_t piece) {
+LineFlow MemoRenderer::flowOf(std::size_t line) {
     LineFlow flow;
-    flow.rightToLeft = directions_.isRightToLeft(piece);
-    if (flow.rightToLeft) flow.width = geometry_.width(piece);
+    flow.rightToLeft = directions_.isRightToLeft(line);
+    if (flow.rightToLeft) flow.width = geometry_.width(line);
     return flow;
 }
 
-LineSlice MemoRenderer::sliceCovering(std::size_t piece, double fromX, double toX, const Preedit* preedit) {
-    const LineFlow flow = flowOf(piece);
+DrawnSlice MemoRenderer::sliceCovering(std::size_t line, double fromX, double toX, const Preedit* preedit) {
+    const LineFlow flow = flowOf(line);
     if (flow.rightToLeft) {
         // From the line's start, which is at its right end.
         std::tie(fromX, toX) = std::pair(flow.width - toX, flow.width - fromX);
     }
-    const std::size_t first = geometry_.boundaryAtOrBefore(piece, std::max(0.0, fromX)).offset;
-    const std::size_t end = text_.pieceEnd(piece);
-    std::size_t to = geometry_.boundaryAtOrBefore(piece, std::max(0.0, toX)).offset;
+    const std::size_t first = geometry_.boundaryAtOrBefore(line, std::max(0.0, fromX)).offset;
+    const std::size_t end = text_.lineEnd(line);
+    std::size_t to = geometry_.boundaryAtOrBefore(line, std::max(0.0, toX)).offset;
     if (to < end) to = nextCharacter(text_, to);  // the one that reaches past toX
     if (to - first > kMostSliceBytes) to = characterStart(text_, first + kMostSliceBytes);
-    const auto [from, widenedTo] = widenToStrong(piece, first, to, flow.rightToLeft);
-    if (preedit && text_.pieceOf(preedit->offset) != piece) preedit = nullptr;
-    return LineSlice(text_, codec_, advances_, from, widenedTo, geometry_.xOf(from), preedit, flow);
+    const auto [from, widenedTo] = widenToStrong(line, first, to, flow.rightToLeft);
+    if (preedit && text_.lineOf(preedit->offset) != line) preedit = nullptr;
+    return DrawnSlice(text_, codec_, advances_, from, widenedTo, geometry_.xOf(from), preedit, flow);
 }
 
-std::pair<std::size_t, std::size_t> MemoRenderer::widenToStrong(std::size_t piece, std::size_t from, std::size_t to,
+std::pair<std::size_t, std::size_t> MemoRenderer::widenToStrong(std::size_t line, std::size_t from, std::size_t to,
                                                                 bool rightToLeft) {
-    const std::size_t start = text_.pieceStart(piece), end = text_.pieceEnd(piece);
+    const std::size_t start = text_.lineStart(line), end = text_.lineEnd(line);
     // Back to the last character of the line's direction before `from`.
     if (from > start) {
         const std::size_t reach = from - start > kBidiReach ? characterStart(text_, from - kBidiReach) : start;
@@ -124,21 +124,21 @@ std::pair<std::size_t, std::size_t> MemoRenderer::widenToStrong(std::size_t piec
     return {from, to};
 }
 
-LineSlice MemoRenderer::sliceInView(std::size_t piece, const MemoView& view, const Preedit* preedit) {
-    return sliceCovering(piece, view.scrollX - kMargin - kSlack, view.scrollX + view.size.width() + kSlack, preedit);
+DrawnSlice MemoRenderer::sliceInView(std::size_t line, const MemoView& view, const Preedit* preedit) {
+    return sliceCovering(line, view.scrollX - kMargin - kSlack, view.scrollX + view.size.width() + kSlack, preedit);
 }
 
-LineSlice MemoRenderer::sliceHolding(std::size_t offset, const MemoView& view, const Preedit* preedit) {
-    const std::size_t piece = text_.pieceOf(offset);
-    const std::ptrdiff_t row = std::ptrdiff_t(piece) - std::ptrdiff_t(view.topPiece);
+DrawnSlice MemoRenderer::sliceHolding(std::size_t offset, const MemoView& view, const Preedit* preedit) {
+    const std::size_t line = text_.lineOf(offset);
+    const std::ptrdiff_t row = std::ptrdiff_t(line) - std::ptrdiff_t(view.topLine);
     if (row >= 0 && std::size_t(row) <= linesShown(view)) {
-        LineSlice shown = sliceInView(piece, view, preedit);
+        DrawnSlice shown = sliceInView(line, view, preedit);
         if (shown.from() <= offset && offset <= shown.to()) return shown;
     }
-    const LineFlow flow = flowOf(piece);
+    const LineFlow flow = flowOf(line);
     const double logical = geometry_.xOf(characterStart(text_, offset));
     const double around = flow.rightToLeft ? flow.width - logical : logical;
-    return sliceCovering(piece, around - kSlack, around + kSlack, preedit);
+    return sliceCovering(line, around - kSlack, around + kSlack, preedit);
 }
 
 void MemoRenderer::paint(QPainter& painter, const QRect& exposed, const QPalette& palette, const MemoView& view,
@@ -146,20 +146,20 @@ void MemoRenderer::paint(QPainter& painter, const QRect& exposed, const QPalette
     const std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, rowAt(exposed.top()));
     const std::ptrdiff_t last = rowAt(exposed.bottom());
     for (std::ptrdiff_t row = first; row <= last; ++row) {
-        const std::size_t piece = view.topPiece + std::size_t(row);
-        if (piece >= text_.pieceCount()) break;
-        paintLine(painter, piece, kMargin + double(row) * lineHeight_, palette, view, marks);
+        const std::size_t line = view.topLine + std::size_t(row);
+        if (line >= text_.lineTotal()) break;
+        paintLine(painter, line, kMargin + double(row) * lineHeight_, palette, view, marks);
     }
 }
 
-void MemoRenderer::paintLine(QPainter& painter, std::size_t piece, double top, const QPalette& palette,
+void MemoRenderer::paintLine(QPainter& painter, std::size_t line, double top, const QPalette& palette,
                              const MemoView& view, const MemoMarks& marks) {
-    const LineSlice slice = sliceInView(piece, view, marks.preedit);
+    const DrawnSlice slice = sliceInView(line, view, marks.preedit);
     // The line's x = 0 lies far to the left when the view is scrolled along
     // a long line; the slice's own positions are added to it in doubles, so
     // what is drawn has small coordinates.
     const QPointF origin(kMargin - view.scrollX, top);
-    LineSlice::Colours colours{palette.color(marks.colours, QPalette::Text),
+    DrawnSlice::Colours colours{palette.color(marks.colours, QPalette::Text),
                                palette.color(marks.colours, QPalette::Highlight),
                                palette.color(marks.colours, QPalette::HighlightedText)};
     const std::size_t selectionFrom = marks.selectionStart;
@@ -167,7 +167,7 @@ void MemoRenderer::paintLine(QPainter& painter, std::size_t piece, double top, c
     slice.draw(painter, origin, selectionFrom, selectionTo, colours);
 
     // A selected line break shows as a space's width of selection after the line.
-    const std::size_t end = text_.pieceEnd(piece);
+    const std::size_t end = text_.lineEnd(line);
     if (slice.to() == end && end < text_.byteCount() && selectionFrom <= end && end < selectionTo) {
         const double space = advances_.metrics().horizontalAdvance(QLatin1Char(' '));
         const double x = origin.x() + slice.endX() - (slice.rightToLeft() ? space : 0);
@@ -175,7 +175,7 @@ void MemoRenderer::paintLine(QPainter& painter, std::size_t piece, double top, c
     }
 
     const auto caretX = [&](std::size_t offset) -> std::optional<double> {
-        if (text_.pieceOf(offset) != piece || offset < slice.from() || offset > slice.to()) return std::nullopt;
+        if (text_.lineOf(offset) != line || offset < slice.from() || offset > slice.to()) return std::nullopt;
         return origin.x() + slice.xOf(offset);
     };
     if (marks.dropCaret)
@@ -202,43 +202,43 @@ void MemoRenderer::paintCaret(QPainter& painter, double x, double top, const QCo
 
 QRectF MemoRenderer::characterRect(std::size_t offset, const MemoView& view, const Preedit* preedit) {
     offset = std::min(offset, text_.byteCount());
-    const std::size_t piece = text_.pieceOf(offset);
-    const double top = kMargin + (double(piece) - double(view.topPiece)) * lineHeight_;
-    const LineSlice slice = sliceHolding(offset, view, preedit);
+    const std::size_t line = text_.lineOf(offset);
+    const double top = kMargin + (double(line) - double(view.topLine)) * lineHeight_;
+    const DrawnSlice slice = sliceHolding(offset, view, preedit);
     const double x = slice.preeditCursorX().value_or(slice.xOf(offset));
-    const std::size_t end = text_.pieceEnd(piece);
+    const std::size_t end = text_.lineEnd(line);
     const double next = offset < end ? slice.xOf(nextCharacter(text_, offset)) : x;
     // From where the caret stands before the character, as wide as it is.
     return QRectF(kMargin + x - view.scrollX, top, std::max(1.0, std::abs(next - x)), lineHeight_);
 }
 
 double MemoRenderer::xOf(std::size_t offset, const MemoView& view, const Preedit* preedit) {
-    const LineSlice slice = sliceHolding(offset, view, preedit);
+    const DrawnSlice slice = sliceHolding(offset, view, preedit);
     return slice.preeditCursorX().value_or(slice.xOf(offset));
 }
 
-std::size_t MemoRenderer::offsetAt(std::size_t piece, double x, const MemoView& view) {
-    const std::ptrdiff_t row = std::ptrdiff_t(piece) - std::ptrdiff_t(view.topPiece);
+std::size_t MemoRenderer::offsetAt(std::size_t line, double x, const MemoView& view) {
+    const std::ptrdiff_t row = std::ptrdiff_t(line) - std::ptrdiff_t(view.topLine);
     const bool shown = row >= 0 && std::size_t(row) <= linesShown(view) && x >= view.scrollX - kMargin &&
                        x <= view.scrollX + view.size.width();
-    const LineSlice slice = shown ? sliceInView(piece, view, nullptr) : sliceCovering(piece, x - kSlack, x + kSlack, nullptr);
+    const DrawnSlice slice = shown ? sliceInView(line, view, nullptr) : sliceCovering(line, x - kSlack, x + kSlack, nullptr);
     return slice.offsetAt(x);
 }
 
 std::size_t MemoRenderer::offsetAt(QPointF point, const MemoView& view) {
     const std::ptrdiff_t row = rowAt(point.y());
-    const std::ptrdiff_t lastPiece = std::ptrdiff_t(text_.pieceCount()) - 1;
-    const std::size_t piece = std::size_t(std::clamp<std::ptrdiff_t>(std::ptrdiff_t(view.topPiece) + row, 0, lastPiece));
-    return offsetAt(piece, point.x() - kMargin + view.scrollX, view);
+    const std::ptrdiff_t lastLine = std::ptrdiff_t(text_.lineTotal()) - 1;
+    const std::size_t line = std::size_t(std::clamp<std::ptrdiff_t>(std::ptrdiff_t(view.topLine) + row, 0, lastLine));
+    return offsetAt(line, point.x() - kMargin + view.scrollX, view);
 }
 
 bool MemoRenderer::isOverText(QPointF point, const MemoView& view) {
     const std::ptrdiff_t row = rowAt(point.y());
-    if (row < 0 || view.topPiece + std::size_t(row) >= text_.pieceCount()) return false;
-    const std::size_t piece = view.topPiece + std::size_t(row);
+    if (row < 0 || view.topLine + std::size_t(row) >= text_.lineTotal()) return false;
+    const std::size_t line = view.topLine + std::size_t(row);
     const double x = point.x() - kMargin + view.scrollX;
-    const LineFlow flow = flowOf(piece);
-    return x >= 0 && x < (flow.rightToLeft ? flow.width : geometry_.width(piece));
+    const LineFlow flow = flowOf(line);
+    return x >= 0 && x < (flow.rightToLeft ? flow.width : geometry_.width(line));
 }
 
 }  // namespace nobr

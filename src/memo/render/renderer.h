@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "memo/render/line_directions.h"
-#include "memo/render/line_slice.h"
+#include "memo/render/drawn_slice.h"
 #include "memo/render/memo_view.h"
 
 class QPainter;
@@ -56,8 +56,8 @@ public:
     void textChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
         directions_.textChanged(from, removed, inserted);
     }
-    // Whether line `piece` runs right to left, as it is drawn.
-    bool isRightToLeft(std::size_t piece) { return directions_.isRightToLeft(piece); }
+    // Whether line `line` runs right to left, as it is drawn.
+    bool isRightToLeft(std::size_t line) { return directions_.isRightToLeft(line); }
     // Lines wholly visible in a viewport this high (at least one).
     std::size_t linesShown(const MemoView& view) const;
 
@@ -70,8 +70,8 @@ public:
     // Where the place `offset` is drawn across its line, in pixels from the
     // left of the text unscrolled.
     double xOf(std::size_t offset, const MemoView& view, const Preedit* preedit = nullptr);
-    // The place of line `piece` nearest to such an x.
-    std::size_t offsetAt(std::size_t piece, double x, const MemoView& view);
+    // The place of line `line` nearest to such an x.
+    std::size_t offsetAt(std::size_t line, double x, const MemoView& view);
     // The place nearest to `point` (viewport coordinates) in the line drawn
     // there: the first or last line beyond the lines shown.
     std::size_t offsetAt(QPointF point, const MemoView& view);
@@ -82,20 +82,20 @@ public:
     std::ptrdiff_t rowAt(double y) const;
 
 private:
-    LineFlow flowOf(std::size_t piece);
-    // A slice of `piece` covering at least [fromX, toX) of it, x from the
+    LineFlow flowOf(std::size_t line);
+    // A slice of `line` covering at least [fromX, toX) of it, x from the
     // left of the text unscrolled.
-    LineSlice sliceCovering(std::size_t piece, double fromX, double toX, const Preedit* preedit);
-    // The slice drawn of `piece` in the view.
-    LineSlice sliceInView(std::size_t piece, const MemoView& view, const Preedit* preedit);
+    DrawnSlice sliceCovering(std::size_t line, double fromX, double toX, const Preedit* preedit);
+    // The slice drawn of `line` in the view.
+    DrawnSlice sliceInView(std::size_t line, const MemoView& view, const Preedit* preedit);
     // The slice drawn when it holds `offset`, or one around it.
-    LineSlice sliceHolding(std::size_t offset, const MemoView& view, const Preedit* preedit);
-    // [from, to) of `piece` widened to characters of the line's own direction
+    DrawnSlice sliceHolding(std::size_t offset, const MemoView& view, const Preedit* preedit);
+    // [from, to) of `line` widened to characters of the line's own direction
     // on either side, not far, so that a run of the other direction is
     // ordered whole as in the whole line.
-    std::pair<std::size_t, std::size_t> widenToStrong(std::size_t piece, std::size_t from, std::size_t to,
+    std::pair<std::size_t, std::size_t> widenToStrong(std::size_t line, std::size_t from, std::size_t to,
                                                       bool rightToLeft);
-    void paintLine(QPainter& painter, std::size_t piece, double top, const QPalette& palette, const MemoView& view,
+    void paintLine(QPainter& painter, std::size_t line, double top, const QPalette& palette, const MemoView& view,
                    const MemoMarks& marks);
     void paintCaret(QPainter& painter, double x, double top, const QColor& text);
 

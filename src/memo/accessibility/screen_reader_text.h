@@ -7,7 +7,7 @@
 
 namespace nobr {
 
-class CharacterOffsets;
+class Utf16Offsets;
 class TextBuffer;
 
 // A piece of the text box's text as a screen reader asks for it: the
@@ -16,15 +16,15 @@ class TextBuffer;
 // window of a few hundred units around the offset, and a line longer than a
 // thousand units is given as rows of that length, so that reading along the
 // one line of megabytes the tool makes costs no more than a short line.
-struct ReaderPiece {
+struct ScreenReaderText {
     std::int64_t start = -1;  // -1 when there is no such piece
     std::int64_t end = -1;
     QString text;
 };
 
-enum class PieceWhere { Before, At, After };
+enum class TextWhere { Before, At, After };
 
-ReaderPiece readerPiece(CharacterOffsets& offsets, const TextBuffer& buffer, std::int64_t offset,
-                        QAccessible::TextBoundaryType boundary, PieceWhere where);
+ScreenReaderText screenReaderText(Utf16Offsets& offsets, const TextBuffer& buffer, std::int64_t offset,
+                        QAccessible::TextBoundaryType boundary, TextWhere where);
 
 }  // namespace nobr

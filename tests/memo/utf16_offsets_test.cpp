@@ -1,4 +1,4 @@
-#include "memo/model/character_offsets.h"
+#include "memo/model/utf16_offsets.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST_P(OffsetsRead, AsTheCodecDecodes) {
     TextBuffer buffer(c.page);
     buffer.replace(0, 0, c.bytes);
     const ByteCodec codec(c.page);
-    CharacterOffsets offsets(buffer, codec);
+    Utf16Offsets offsets(buffer, codec);
 
     ASSERT_EQ(offsets.count(), c.read.size());
     EXPECT_EQ(offsets.text(0, offsets.count()), c.read);

@@ -1,4 +1,4 @@
-#include "memo/accessibility/reader_pieces.h"
+#include "memo/accessibility/screen_reader_text.h"
 
 #include <QTextBoundaryFinder>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "memo/input/word_scan.h"
-#include "memo/model/character_offsets.h"
+#include "memo/model/utf16_offsets.h"
 #include "text/text_buffer.h"
 
 namespace nobr {
@@ -26,18 +26,18 @@ struct Range {
 
 // The piece as one answer carries it: the whole text asked for as one
 // piece is cut to the longest answer from its start.
-ReaderPiece pieceOf(CharacterOffsets& offsets, std::optional<Range> range) {
+ScreenReaderText lineOf(Utf16Offsets& offsets, std::optional<Range> range) {
     if (!range) return {};
     const std::int64_t end = offsets.answerEnd(range->start, range->end);
     return {range->start, end, offsets.text(range->start, end)};
 }
 
 // The line that holds `unit` with its "\n", or the row of it that does.
-Range lineAt(CharacterOffsets& offsets, const TextBuffer& buffer, std::int64_t unit) {
-    const std::size_t piece = buffer.pieceOf(offsets.byteAt(unit));
-    const std::int64_t start = offsets.unitAt(buffer.pieceStart(piece));
-    const bool broken = piece + 1 < buffer.pieceCount();
-    const std::int64_t end = offsets.unitAt(buffer.pieceEnd(piece)) + (broken ? 1 : 0);
+Range lineAt(Utf16Offsets& offsets, const TextBuffer& buffer, std::int64_t unit) {
+    const std::size_t piece = buffer.lineOf(offsets.byteAt(unit));
+    const std::int64_t start = offsets.unitAt(buffer.lineStart(piece));
+    const bool broken = piece + 1 < buffer.lineTotal();
+    const std::int64_t end = offsets.unitAt(buffer.lineEnd(piece)) + (broken ? 1 : 0);
     if (end - start <= kRowUnits) return {start, end};
     // Row k begins k rows into the line, moved back to a character's start.
     const auto rowStart = [&](std::int64_t row) {
@@ -50,15 +50,15 @@ Range lineAt(CharacterOffsets& offsets, const TextBuffer& buffer, std::int64_t u
     return {rowStart(row), rowStart(row + 1)};
 }
 
-std::optional<Range> line(CharacterOffsets& offsets, const TextBuffer& buffer, std::int64_t unit,
-                          PieceWhere where) {
+std::optional<Range> line(Utf16Offsets& offsets, const TextBuffer& buffer, std::int64_t unit,
+                          TextWhere where) {
     const Range at = lineAt(offsets, buffer, unit);
     switch (where) {
-    case PieceWhere::At: return at;
-    case PieceWhere::Before:
+    case TextWhere::At: return at;
+    case TextWhere::Before:
         if (at.start == 0) return std::nullopt;
         return lineAt(offsets, buffer, at.start - 1);
-    case PieceWhere::After:
+    case TextWhere::After:
         if (at.end >= offsets.count()) return std::nullopt;
         return lineAt(offsets, buffer, at.end);
     }
@@ -74,7 +74,7 @@ QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType bound
 
 // The units [from, to) around `unit` in which a piece is looked for.
 struct Window {
-    Window(CharacterOffsets& offsets, std::int64_t unit)
+    Window(Utf16Offsets& offsets, std::int64_t unit)
         : from(offsets.characterStart(std::max<std::int64_t>(0, unit - kWindowUnits))),
           to(std::min(offsets.count(), unit + kWindowUnits)) {
         if (to < offsets.count()) to = offsets.characterStart(to);
@@ -88,7 +88,7 @@ struct Window {
 // reader: the word at an offset is the one a double-click there selects.
 // Before and after it are the words on either side, white space skipped
 // (Qt's box gives the same word again after a word followed by a space).
-std::optional<Range> word(CharacterOffsets& offsets, std::int64_t unit, PieceWhere where) {
+std::optional<Range> word(Utf16Offsets& offsets, std::int64_t unit, TextWhere where) {
     const std::int64_t count = offsets.count();
     const Window window(offsets, unit);
     const QStringView units = window.text;
@@ -100,14 +100,14 @@ std::optional<Range> word(CharacterOffsets& offsets, std::int64_t unit, PieceWhe
     };
     const Range at = under(unit);
     switch (where) {
-    case PieceWhere::At: return at;
-    case PieceWhere::Before: {
+    case TextWhere::At: return at;
+    case TextWhere::Before: {
         std::int64_t before = at.start;
         while (before > window.from && word_scan::isSpace(units[qsizetype(before - 1 - window.from)])) --before;
         if (before <= window.from) return std::nullopt;
         return under(before - 1);
     }
-    case PieceWhere::After: {
+    case TextWhere::After: {
         std::int64_t after = at.end;
         while (after < window.to && word_scan::isSpace(units[qsizetype(after - window.from)])) ++after;
         if (after >= window.to || after >= count) return std::nullopt;
@@ -119,8 +119,8 @@ std::optional<Range> word(CharacterOffsets& offsets, std::int64_t unit, PieceWhe
 
 // Characters (grapheme clusters) or sentences, found in a window around
 // `unit` whose ends count as boundaries.
-std::optional<Range> item(CharacterOffsets& offsets, std::int64_t unit, QAccessible::TextBoundaryType boundary,
-                          PieceWhere where) {
+std::optional<Range> item(Utf16Offsets& offsets, std::int64_t unit, QAccessible::TextBoundaryType boundary,
+                          TextWhere where) {
     const std::int64_t count = offsets.count();
     const std::int64_t from = offsets.characterStart(std::max<std::int64_t>(0, unit - kWindowUnits));
     std::int64_t to = std::min(count, unit + kWindowUnits);
@@ -140,17 +140,17 @@ std::optional<Range> item(CharacterOffsets& offsets, std::int64_t unit, QAccessi
     const auto after = std::upper_bound(bounds.begin(), bounds.end(), unit);
     const auto atOrBefore = after - 1;
     switch (where) {
-    case PieceWhere::At:
+    case TextWhere::At:
         if (unit == count) {
             // At the end there is no character, but there is a last word.
             if (boundary == QAccessible::CharBoundary || bounds.size() < 2) return std::nullopt;
             return Range{*(bounds.end() - 2), count};
         }
         return Range{*atOrBefore, *after};
-    case PieceWhere::Before:
+    case TextWhere::Before:
         if (atOrBefore == bounds.begin()) return std::nullopt;
         return Range{*(atOrBefore - 1), *atOrBefore};
-    case PieceWhere::After:
+    case TextWhere::After:
         if (after == bounds.end() || after + 1 == bounds.end()) return std::nullopt;
         return Range{*after, *(after + 1)};
     }
@@ -159,23 +159,23 @@ std::optional<Range> item(CharacterOffsets& offsets, std::int64_t unit, QAccessi
 
 }  // namespace
 
-ReaderPiece readerPiece(CharacterOffsets& offsets, const TextBuffer& buffer, std::int64_t offset,
-                        QAccessible::TextBoundaryType boundary, PieceWhere where) {
+ScreenReaderText screenReaderText(Utf16Offsets& offsets, const TextBuffer& buffer, std::int64_t offset,
+                        QAccessible::TextBoundaryType boundary, TextWhere where) {
     const std::int64_t count = offsets.count();
     if (offset == -1) offset = count;  // readers' way of saying "the end"
     if (offset < 0 || offset > count || count == 0) return {};
     switch (boundary) {
     case QAccessible::LineBoundary:
     case QAccessible::ParagraphBoundary:
-        return pieceOf(offsets, line(offsets, buffer, offset, where));
+        return lineOf(offsets, line(offsets, buffer, offset, where));
     case QAccessible::NoBoundary:
         // The whole text, asked for as such; there is nothing before or after it.
-        if (where != PieceWhere::At) return {};
-        return pieceOf(offsets, Range{0, count});
+        if (where != TextWhere::At) return {};
+        return lineOf(offsets, Range{0, count});
     case QAccessible::WordBoundary:
-        return pieceOf(offsets, word(offsets, offset, where));
+        return lineOf(offsets, word(offsets, offset, where));
     default:
-        return pieceOf(offsets, item(offsets, offset, boundary, where));
+        return lineOf(offsets, item(offsets, offset, boundary, where));
     }
 }
 

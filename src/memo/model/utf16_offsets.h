@@ -22,7 +22,7 @@ class TextBuffer;
 // touched. Nothing is measured until a reader first asks; from then on the
 // box tells every change of its bytes, a new code page as a change of the
 // whole text.
-class CharacterOffsets {
+class Utf16Offsets {
 public:
     // A block's nominal size: small enough that decoding one for each
     // question costs microseconds, large enough that a text of hundreds of
@@ -36,7 +36,7 @@ public:
     static constexpr std::int64_t kLongestAnswer = std::int64_t(16) << 20;
 
     // `blockBytes` is for tests, which need block borders in short texts.
-    CharacterOffsets(const TextBuffer& buffer, const ByteCodec& codec, std::size_t blockBytes = kBlockBytes);
+    Utf16Offsets(const TextBuffer& buffer, const ByteCodec& codec, std::size_t blockBytes = kBlockBytes);
 
     // Units in the whole text.
     std::int64_t count();

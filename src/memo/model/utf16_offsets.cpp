@@ -1,4 +1,4 @@
-#include "memo/model/character_offsets.h"
+#include "memo/model/utf16_offsets.h"
 
 #include <algorithm>
 #include <new>
@@ -16,7 +16,7 @@ constexpr std::size_t kLookahead = 8;
 
 // Text as readers count it (decoded_range.h), and where each unit's
 // character begins in the slice.
-DecodedSlice decodeForReaders(const ByteCodec& codec, std::string_view bytes) {
+DecodedSlice decodeForScreenReaders(const ByteCodec& codec, std::string_view bytes) {
     DecodedSlice slice = codec.decodeSlice(bytes);
     makeScreenReaderText(slice);
     return slice;
@@ -36,10 +36,10 @@ void appendForReaders(const ByteCodec& codec, std::string_view bytes, QString& o
 
 }  // namespace
 
-CharacterOffsets::CharacterOffsets(const TextBuffer& buffer, const ByteCodec& codec, std::size_t blockBytes)
+Utf16Offsets::Utf16Offsets(const TextBuffer& buffer, const ByteCodec& codec, std::size_t blockBytes)
     : buffer_(buffer), codec_(codec), blockBytes_(blockBytes) {}
 
-void CharacterOffsets::ensureMeasured() {
+void Utf16Offsets::ensureMeasured() {
     if (measured_) return;
     index_.remeasure(buffer_.byteCount(), {}, blockBytes_,
                      [this](std::size_t from, std::size_t wanted) { return measureBlock(from, wanted); });
@@ -51,44 +51,44 @@ void CharacterOffsets::ensureMeasured() {
 // in the text as it is now, else at the first that begins after it. A block
 // never ends between CR and LF, which readers count as one; the rest of the
 // text joins the block when it is short.
-CharacterOffsets::Index::Measured CharacterOffsets::measureBlock(std::size_t from, std::size_t wanted) const {
+Utf16Offsets::Index::Measured Utf16Offsets::measureBlock(std::size_t from, std::size_t wanted) const {
     const std::size_t size = buffer_.byteCount();
     if (size - from <= blockBytes_ + kLookahead) {
-        return {size, decodeForReaders(codec_, buffer_.bytes(from, size - from)).text.size()};
+        return {size, decodeForScreenReaders(codec_, buffer_.bytes(from, size - from)).text.size()};
     }
     const std::size_t to = std::min(size, wanted + kLookahead);
-    const DecodedSlice slice = decodeForReaders(codec_, buffer_.bytes(from, to - from));
+    const DecodedSlice slice = decodeForScreenReaders(codec_, buffer_.bytes(from, to - from));
     const std::int64_t sliceUnits = slice.text.size();
     const std::int64_t unit = slice.unitOf(wanted - from);
     if (unit >= sliceUnits) return {to, sliceUnits};  // only at the end of the text
     return {from + slice.byteOffset[std::size_t(unit)], unit};
 }
 
-std::int64_t CharacterOffsets::count() {
+std::int64_t Utf16Offsets::count() {
     ensureMeasured();
     return index_.total();
 }
 
-std::int64_t CharacterOffsets::unitAt(std::size_t offset) {
+std::int64_t Utf16Offsets::unitAt(std::size_t offset) {
     ensureMeasured();
     if (offset >= index_.size()) return index_.total();
     const std::size_t block = blockHolding(offset);
     const std::size_t start = index_.start(block);
-    const DecodedSlice slice = decodeForReaders(codec_, buffer_.bytes(start, index_.end(block) - start));
+    const DecodedSlice slice = decodeForScreenReaders(codec_, buffer_.bytes(start, index_.end(block) - start));
     return index_.sumBefore(block) + slice.unitOf(offset - start);
 }
 
-std::size_t CharacterOffsets::byteAt(std::int64_t unit) {
+std::size_t Utf16Offsets::byteAt(std::int64_t unit) {
     ensureMeasured();
     if (unit >= index_.total()) return index_.size();
     if (unit <= 0) return 0;
     const std::size_t block = index_.blockHoldingSum(unit);
     const std::size_t start = index_.start(block);
-    const DecodedSlice slice = decodeForReaders(codec_, buffer_.bytes(start, index_.end(block) - start));
+    const DecodedSlice slice = decodeForScreenReaders(codec_, buffer_.bytes(start, index_.end(block) - start));
     return start + slice.byteOffset[std::size_t(unit - index_.sumBefore(block))];
 }
 
-QString CharacterOffsets::text(std::int64_t from, std::int64_t to) {
+QString Utf16Offsets::text(std::int64_t from, std::int64_t to) {
     ensureMeasured();
     const std::int64_t total = index_.total();
     from = std::clamp<std::int64_t>(from, 0, total);
@@ -115,14 +115,14 @@ QString CharacterOffsets::text(std::int64_t from, std::int64_t to) {
 
 // A block's start some way on from `from`, where a character begins and
 // no CR LF is cut, or `last` when that comes first.
-std::size_t CharacterOffsets::decodingEnd(std::size_t from, std::size_t last) const {
+std::size_t Utf16Offsets::decodingEnd(std::size_t from, std::size_t last) const {
     if (last - from <= kDecodedAtOnce) return last;
     const std::size_t block = blockHolding(from + kDecodedAtOnce);
     if (index_.start(block) > from) return index_.start(block);
     return std::min(last, index_.end(block));
 }
 
-std::int64_t CharacterOffsets::answerEnd(std::int64_t from, std::int64_t to) {
+std::int64_t Utf16Offsets::answerEnd(std::int64_t from, std::int64_t to) {
     to = std::min(to, count());
     if (to - from <= longestAnswer_) return to;
     const std::int64_t end = from + longestAnswer_;
@@ -130,7 +130,7 @@ std::int64_t CharacterOffsets::answerEnd(std::int64_t from, std::int64_t to) {
     return start > from ? start : end;
 }
 
-void CharacterOffsets::textChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
+void Utf16Offsets::textChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
     lastChange_.reset();
     if (!measured_) return;
     try {
@@ -140,7 +140,7 @@ void CharacterOffsets::textChanged(std::size_t from, std::size_t removed, std::s
     }
 }
 
-void CharacterOffsets::edited(std::size_t from, std::size_t removed, std::size_t inserted) {
+void Utf16Offsets::edited(std::size_t from, std::size_t removed, std::size_t inserted) {
     const std::size_t oldSize = index_.size();
     if (from > oldSize || removed > oldSize - from || oldSize - removed + inserted != buffer_.byteCount()) {
         forget();  // not the change of these blocks' text: measured again when asked

@@ -40,13 +40,13 @@ struct LineFlow {
 // positions are the line's own; the stretch starts at `x`, from the line's
 // geometry, counted from the line's start (its right end when it runs right
 // to left).
-class LineSlice {
+class DrawnSlice {
 public:
-    LineSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvances& advances, std::size_t from,
+    DrawnSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvances& advances, std::size_t from,
               std::size_t to, double x, const Preedit* preedit = nullptr, LineFlow flow = {});
-    ~LineSlice();
-    LineSlice(LineSlice&&) noexcept;
-    LineSlice& operator=(LineSlice&&) noexcept;
+    ~DrawnSlice();
+    DrawnSlice(DrawnSlice&&) noexcept;
+    DrawnSlice& operator=(DrawnSlice&&) noexcept;
 
     std::size_t from() const { return from_; }
     std::size_t to() const { return to_; }

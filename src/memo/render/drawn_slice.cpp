@@ -1,4 +1,4 @@
-#include "memo/render/line_slice.h"
+#include "memo/render/drawn_slice.h"
 
 #include <QPainter>
 #include <QTextLine>
@@ -40,7 +40,7 @@ SpecialLook lookAt(const QString& text, qsizetype unit) { return specialLook(cod
 
 }  // namespace
 
-LineSlice::LineSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvances& advances, std::size_t from,
+DrawnSlice::DrawnSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvances& advances, std::size_t from,
                      std::size_t to, double x, const Preedit* preedit, LineFlow flow)
     : advances_(&advances), from_(from), to_(to), x_(x), endLogical_(x), flow_(flow) {
     const std::string bytes = text.bytes(from, to - from);
@@ -101,11 +101,11 @@ LineSlice::LineSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvance
         for (Run& run : runs_) run.x = visual(run.x) - run.width;
 }
 
-LineSlice::~LineSlice() = default;
-LineSlice::LineSlice(LineSlice&&) noexcept = default;
-LineSlice& LineSlice::operator=(LineSlice&&) noexcept = default;
+DrawnSlice::~DrawnSlice() = default;
+DrawnSlice::DrawnSlice(DrawnSlice&&) noexcept = default;
+DrawnSlice& DrawnSlice::operator=(DrawnSlice&&) noexcept = default;
 
-void LineSlice::addPlainRun(qsizetype unitFrom, qsizetype unitTo, double x) {
+void DrawnSlice::addPlainRun(qsizetype unitFrom, qsizetype unitTo, double x) {
     Run run;
     run.unitFrom = unitFrom, run.unitTo = unitTo;
     run.byteFrom = byteOffset_[unitFrom], run.byteTo = byteOffset_[unitTo];
@@ -115,7 +115,7 @@ void LineSlice::addPlainRun(qsizetype unitFrom, qsizetype unitTo, double x) {
     runs_.push_back(std::move(run));
 }
 
-void LineSlice::addPreeditRun(const Preedit& preedit, double x) {
+void DrawnSlice::addPreeditRun(const Preedit& preedit, double x) {
     Run run;
     run.byteFrom = run.byteTo = preedit.offset - from_;
     run.x = x;
@@ -126,7 +126,7 @@ void LineSlice::addPreeditRun(const Preedit& preedit, double x) {
     preeditCursor_ = preedit.cursorVisible ? std::optional<int>(preedit.cursor) : std::nullopt;
 }
 
-const LineSlice::Run* LineSlice::runHolding(std::size_t local) const {
+const DrawnSlice::Run* DrawnSlice::runHolding(std::size_t local) const {
     for (const Run& run : runs_) {
         if (run.preedit && run.byteFrom == local) return &run;
         if (!run.preedit && run.byteFrom <= local && local < run.byteTo) return &run;
@@ -134,7 +134,7 @@ const LineSlice::Run* LineSlice::runHolding(std::size_t local) const {
     return nullptr;
 }
 
-double LineSlice::xOf(std::size_t offset) const {
+double DrawnSlice::xOf(std::size_t offset) const {
     if (offset < from_) return startX();
     const std::size_t local = offset - from_;
     const Run* run = runHolding(local);
@@ -151,7 +151,7 @@ double LineSlice::xOf(std::size_t offset) const {
     return run->x + run->layout->lineAt(0).cursorToX(int(unit));
 }
 
-std::size_t LineSlice::offsetAt(double x) const {
+std::size_t DrawnSlice::offsetAt(double x) const {
     const auto snapped = [&](std::size_t local) {
         // Back to the start of the character a box of one of its bytes is in.
         const auto it = std::upper_bound(boundaries_.begin(), boundaries_.end(), std::uint32_t(local));
@@ -185,19 +185,19 @@ std::size_t LineSlice::offsetAt(double x) const {
     return from_ + byteOffset_[run.unitFrom + cursor];
 }
 
-std::size_t LineSlice::nextBoundary(std::size_t local) const {
+std::size_t DrawnSlice::nextBoundary(std::size_t local) const {
     const auto it = std::upper_bound(boundaries_.begin(), boundaries_.end(), std::uint32_t(local));
     return it == boundaries_.end() ? boundaries_.back() : *it;
 }
 
-std::optional<double> LineSlice::preeditCursorX() const {
+std::optional<double> DrawnSlice::preeditCursorX() const {
     if (!preeditCursor_) return std::nullopt;
     for (const Run& run : runs_)
         if (run.preedit) return run.x + run.layout->lineAt(0).cursorToX(*preeditCursor_);
     return std::nullopt;
 }
 
-void LineSlice::draw(QPainter& painter, QPointF origin, std::size_t selectionFrom, std::size_t selectionTo,
+void DrawnSlice::draw(QPainter& painter, QPointF origin, std::size_t selectionFrom, std::size_t selectionTo,
                      const Colours& colours) const {
     const std::size_t selFrom = std::max(selectionFrom, from_) - from_;
     const std::size_t selTo = selectionTo > from_ ? std::min(selectionTo, to_) - from_ : 0;
@@ -231,7 +231,7 @@ void LineSlice::draw(QPainter& painter, QPointF origin, std::size_t selectionFro
     }
 }
 
-void LineSlice::drawBox(QPainter& painter, const Run& run, QPointF at, bool selected, const Colours& colours) const {
+void DrawnSlice::drawBox(QPainter& painter, const Run& run, QPointF at, bool selected, const Colours& colours) const {
     const double height = advances_->metrics().height();
     const QRectF cell(at, QSizeF(run.width, height));
     if (selected) painter.fillRect(cell, colours.highlight);
