@@ -447,8 +447,8 @@ void doubleClickAtCaret(TMemo& memo, Mirror& mirror) {
     mirror.doubleClick.at = at;
     mirror.doubleClick.since.start();
     mirror.doubleClick.byUnits = true;
-    const std::size_t line = text.lineOf(hit);
-    if (text.lineStart(line) == text.lineEnd(line)) return text.select(hit, hit);
+    const std::size_t index = text.lineOf(hit);
+    if (text.lineStart(index) == text.lineEnd(index)) return text.select(hit, hit);
     const LineClusters line(mirror, hit);
     const auto [first, last] =
         nobr::word_scan::wordUnder(line.decoded.text, qsizetype(line.unitOf(hit)), hit == line.end);
