@@ -37,13 +37,11 @@
 #include <string_view>
 #include <vector>
 
+#include "x11_test_owner.h"
+
 namespace {
 
-struct Offer {
-    std::string type;
-    xcb_atom_t atom = XCB_NONE;
-    std::string bytes;
-};
+using namespace x11_test_owner;
 
 struct Options {
     xcb_window_t target = XCB_NONE;
@@ -57,32 +55,7 @@ struct Options {
     std::vector<Offer> offers;
 };
 
-// A transfer in pieces under way: to `window`, in `property`.
-struct Transfer {
-    xcb_window_t window = XCB_NONE;
-    xcb_atom_t property = XCB_NONE;
-    xcb_atom_t type = XCB_NONE;
-    const std::string* bytes = nullptr;
-    std::size_t sent = 0;
-    long pieces = 0;
-    bool ended = false;  // the empty piece that ends it has gone
-};
-
 using Event = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
-
-xcb_connection_t* connection;
-
-xcb_atom_t intern(std::string_view name) {
-    const auto cookie = xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.data());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : XCB_NONE;
-}
-
-void say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
 
 [[noreturn]] void usage() {
     std::fputs("usage: nobr_drag_source --window WINDOW [--at X Y] [--no-targets] [--refuse-all] [--piece BYTES] [--announce BYTES]\n"
@@ -158,32 +131,6 @@ void sendMessage(xcb_window_t to, xcb_atom_t type, std::uint32_t d0, std::uint32
     std::memcpy(message.data.data32, data, sizeof data);
     xcb_send_event(connection, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
-}
-
-void notify(const xcb_selection_request_event_t& request, xcb_atom_t property) {
-    xcb_selection_notify_event_t answer{};
-    answer.response_type = XCB_SELECTION_NOTIFY;
-    answer.time = request.time;
-    answer.requestor = request.requestor;
-    answer.selection = request.selection;
-    answer.target = request.target;
-    answer.property = property;
-    xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&answer));
-    xcb_flush(connection);
-}
-
-// The next piece of `transfer`, or the empty one that ends it.
-void sendPiece(const Options& options, Transfer& transfer) {
-    const std::size_t length = std::min(options.piece, transfer.bytes->size() - transfer.sent);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, transfer.window, transfer.property, transfer.type, 8,
-                        std::uint32_t(length), transfer.bytes->data() + transfer.sent);
-    xcb_flush(connection);
-    if (length == 0) {
-        transfer.ended = true;
-        return;
-    }
-    transfer.sent += length;
-    say("pieces " + std::to_string(++transfer.pieces));
 }
 
 }  // namespace
@@ -356,7 +303,7 @@ int main(int argc, char** argv) {
                 break;
             }
             if (options.quitAfter >= 0 && transfer.pieces >= options.quitAfter) return 0;
-            sendPiece(options, transfer);
+            sendPiece(options.piece, transfer);
             break;
         }
         default: break;
