@@ -20,6 +20,7 @@
 
 #include "case_name.h"
 #include "fixed_memory.h"
+#include "ui/box_state.h"
 #include "ui/form_fixture.h"
 #include "ui/ui_test_support.h"
 
@@ -59,19 +60,6 @@ private:
     QString said_;
 };
 
-// All that a command that fails must leave as it was.
-struct BoxState {
-    std::string text;
-    std::size_t anchor, caret;
-    bool canUndo;
-    friend bool operator==(const BoxState&, const BoxState&) = default;
-};
-
-void PrintTo(const BoxState& state, std::ostream* out) {
-    *out << '"' << state.text.substr(0, 40) << "\" (" << state.text.size() << " bytes), selection " << state.anchor
-         << "-" << state.caret << ", undo " << state.canUndo;
-}
-
 class X11Clipboard : public test::FormTest {
 protected:
     X11Clipboard() {
@@ -86,9 +74,7 @@ protected:
     }
 
     TMemo* memo() { return form.ui.Memo1; }
-    BoxState state() {
-        return {memo()->wholeText(), memo()->buffer().anchor(), memo()->buffer().caret(), memo()->control().canUndo()};
-    }
+    test::BoxState state() { return test::boxState(*memo()); }
 
     QString file(const char* name, const std::string& bytes) {
         const QString path = folder.filePath(QString::fromLatin1(name));
@@ -171,7 +157,7 @@ TEST_P(UnreadableClipboard, ShowsTheFailureAndChangesNothing) {
     arguments << QString::fromLatin1(type) << file("text", std::string(failing.textBytes, 'y'));
     Owner owner(arguments);
 
-    const BoxState before = state();
+    const test::BoxState before = state();
     QElapsedTimer took;
     took.start();
     const std::optional<QString> message = messageOf([&] { command.run(*this, form); });
@@ -192,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(X11Clipboard, UnreadableClipboard,
 // was chosen for is gone, which is a failure; the paste command takes an
 // empty clipboard, as it always has, as no text.
 TEST_F(X11Clipboard, HtmlGoneByTheTimeTheEntryIsChosenIsAFailure) {
-    const BoxState before = state();
+    const test::BoxState before = state();
     {
         Owner owner({QStringLiteral("text/html"), file("table", "<td>a</td>")});
     }
@@ -278,7 +264,7 @@ TEST_P(X11TooLarge, IsStoppedWithTheUsualMessage) {
     QStringList arguments{QStringLiteral("--piece"), QString::number(64 << 10)};
     if (GetParam().announced) arguments << QStringLiteral("--announce") << QString::number(*GetParam().announced);
     Owner owner(arguments << QStringLiteral("UTF8_STRING") << file("large", std::string(size, 'z')));
-    const BoxState before = state();
+    const test::BoxState before = state();
     std::optional<QString> message;
     {
         const test::FixedMemory memory(kMemoryMargin + std::size_t(memoryPeak(MemoryUse::Paste) * double(room)));

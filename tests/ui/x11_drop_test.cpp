@@ -19,6 +19,7 @@
 
 #include "case_name.h"
 #include "fixed_memory.h"
+#include "ui/box_state.h"
 #include "ui/form_fixture.h"
 #include "ui/ui_test_support.h"
 
@@ -66,19 +67,6 @@ private:
     QString said_;
 };
 
-// All that a drop that fails must leave as it was.
-struct BoxState {
-    std::string text;
-    std::size_t anchor, caret;
-    bool canUndo;
-    friend bool operator==(const BoxState&, const BoxState&) = default;
-};
-
-void PrintTo(const BoxState& state, std::ostream* out) {
-    *out << '"' << state.text.substr(0, 40) << "\" (" << state.text.size() << " bytes), selection " << state.anchor
-         << "-" << state.caret << ", undo " << state.canUndo;
-}
-
 class X11Drop : public testing::Test {
 protected:
     explicit X11Drop(const CodePage& page = CodePage::utf8()) : form(page) {
@@ -88,9 +76,7 @@ protected:
     }
 
     TMemo* memo() { return form.ui.Memo1; }
-    BoxState state() {
-        return {memo()->wholeText(), memo()->buffer().anchor(), memo()->buffer().caret(), memo()->control().canUndo()};
-    }
+    test::BoxState state() { return test::boxState(*memo()); }
 
     QString file(const std::string& bytes) {
         const QString path = folder.filePath(QString::number(files_++));
@@ -208,7 +194,7 @@ TEST_P(X11DropTooLarge, IsStoppedWithTheUsualMessage) {
     QStringList options{QStringLiteral("--piece"), QString::number(64 << 10)};
     if (GetParam().announced) options << QStringLiteral("--announce") << QString::number(*GetParam().announced);
     DragSource source(form, offering(options, {{"UTF8_STRING", std::string(size, 'z')}}));
-    const BoxState before = state();
+    const test::BoxState before = state();
     std::optional<QString> message;
     {
         const test::FixedMemory memory(kMemoryMargin + std::size_t(memoryPeak(MemoryUse::Edit) * double(room)));
@@ -242,7 +228,7 @@ class X11DropUnreadable : public X11Drop, public testing::WithParamInterface<Unr
 
 TEST_P(X11DropUnreadable, ShowsTheFailureAndChangesNothing) {
     DragSource source(form, offering(GetParam().options, {{"UTF8_STRING", std::string(GetParam().textBytes, 'y')}}));
-    const BoxState before = state();
+    const test::BoxState before = state();
     QElapsedTimer took;
     took.start();
     EXPECT_EQ(drop(source), QStringLiteral("Cannot read the dropped text."));
