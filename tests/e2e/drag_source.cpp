@@ -275,21 +275,7 @@ int main(int argc, char** argv) {
                 notify(request, XCB_NONE);
                 break;
             }
-            if (offer->bytes.size() <= options.piece) {
-                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, offer->atom, 8,
-                                    std::uint32_t(offer->bytes.size()), offer->bytes.data());
-                notify(request, property);
-                break;
-            }
-            // In pieces: the size first; each deletion of the property by
-            // the requestor asks for the next piece.
-            const std::uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &watch);
-            const std::uint32_t size =
-                std::uint32_t(options.announce >= 0 ? std::size_t(options.announce) : offer->bytes.size());
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, incr, 32, 1, &size);
-            transfer = Transfer{request.requestor, property, offer->atom, &offer->bytes};
-            notify(request, property);
+            answer(request, property, *offer, options.piece, options.announce, incr, transfer);
             break;
         }
         case XCB_PROPERTY_NOTIFY: {

@@ -77,4 +77,24 @@ inline void sendPiece(std::size_t piece, Transfer& transfer) {
     say("pieces " + std::to_string(++transfer.pieces));
 }
 
+// Answers `request` with `offer` in `property`: whole where it fits in one
+// `piece`, else in pieces (INCR), announcing `announce` bytes (the text's
+// size where negative); each deletion of the property by the requestor then
+// asks for the next piece (sendPiece), and `transfer` is under way.
+inline void answer(const xcb_selection_request_event_t& request, xcb_atom_t property, const Offer& offer,
+                   std::size_t piece, long announce, xcb_atom_t incr, Transfer& transfer) {
+    if (offer.bytes.size() <= piece) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, offer.atom, 8,
+                            std::uint32_t(offer.bytes.size()), offer.bytes.data());
+        notify(request, property);
+        return;
+    }
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &events);
+    const std::uint32_t size = std::uint32_t(announce >= 0 ? std::size_t(announce) : offer.bytes.size());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, incr, 32, 1, &size);
+    transfer = Transfer{request.requestor, property, offer.atom, &offer.bytes};
+    notify(request, property);
+}
+
 }  // namespace x11_test_owner
