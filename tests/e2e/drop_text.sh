@@ -49,17 +49,9 @@ expect_dropped() {  # file, what was dropped
 
 # The message box says `message`; closed, the box holds its text as it was.
 expect_message() {  # message, what was done
-  local box
-  box=$(timeout 60 xdotool search --sync --onlyvisible --name '^nobr$' | head -n 1 || true)
-  still_running
-  [ -n "$box" ] || fail "$2: no message box"
-  /usr/bin/python3 "$(dirname "$0")/accessible.py" "$pid" alert > "$work/message" || fail "$2: the message box's text"
+  read_message_box 60 "$2"
   grep -qxF "$1" "$work/message" || { head -c 300 "$work/message"; fail "$2: the box does not say \"$1\""; }
-  xdotool windowactivate --sync "$box" 2>/dev/null || true
-  sleep 0.3
-  xdotool key --clearmodifiers Return
-  sleep 0.5
-  still_running
+  close_message_box
   click copy
   clipboard_to "$work/copied"
   cmp "$work/copied" "$work/box" || fail "$2: the text from before is not as it was"

@@ -96,3 +96,31 @@ copy_when_done() {
 }
 
 still_running() { kill -0 "$pid" 2>/dev/null || fail "nobr is no longer running"; }
+
+# The program's message box (titled as the program), its text read as a
+# screen reader hears it into $work/message; `what` names the step that
+# failed when no box comes within `seconds`. Searched for again and again
+# rather than with --sync: xdotool gives up on a BadWindow when a window
+# closes while it looks (another program's, a drag source gone half-way).
+read_message_box() {  # seconds, what was done
+  local deadline=$((SECONDS + $1))
+  message_box=""
+  while [ -z "$message_box" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    message_box=$(xdotool search --onlyvisible --name '^nobr$' 2>/dev/null | head -n 1 || true)
+    [ -n "$message_box" ] || sleep 0.2
+  done
+  still_running
+  [ -n "$message_box" ] || fail "$2: no message box"
+  /usr/bin/python3 "$(dirname "$0")/accessible.py" "$pid" alert > "$work/message" ||
+    fail "$2: the message box's text"
+}
+
+# Closes the message box by its default button, as Return does, and checks
+# that the window goes on.
+close_message_box() {
+  xdotool windowactivate --sync "$message_box" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --clearmodifiers Return
+  sleep 0.5
+  still_running
+}

@@ -25,18 +25,11 @@ prlimit --pid "$pid" --as="$limit" 2>/dev/null || skip "prlimit cannot limit the
 head -c $(( size_mib * 1024 * 1024 )) /dev/zero | tr '\0' 'x' > "$work/large"
 own_clipboard "$work/large"
 click paste
-box=$(timeout 60 xdotool search --sync --onlyvisible --name '^nobr$' | head -n 1)
-still_running
-[ -n "$box" ] || fail "no message box"
-/usr/bin/python3 "$(dirname "$0")/accessible.py" "$pid" alert > "$work/message" || fail "the message box's text"
+read_message_box 60 "the paste"
 grep -q -x -e 'Text exceeds memo capacity\.' -e 'Out of memory\.' "$work/message" ||
   { head -c 300 "$work/message"; fail "the box does not say the text does not fit"; }
-xdotool windowactivate --sync "$box" 2>/dev/null || true
-sleep 0.3
-xdotool key --clearmodifiers Return
-sleep 0.5
+close_message_box
 
-still_running
 click copy
 clipboard_to "$work/copied"
 expect_bytes "$work/copied" '<p>hello</p><b>kept</b>\r\n' "the text from before the failed paste"

@@ -44,18 +44,10 @@ choose_html_entry() {
 # The failure box says the clipboard cannot be read; closed, the window goes
 # on with its text as it was.
 expect_unreadable() {  # what was done
-  local box
-  box=$(timeout 20 xdotool search --sync --onlyvisible --name '^nobr$' | head -n 1 || true)
-  still_running
-  [ -n "$box" ] || fail "$1: no message box"
-  /usr/bin/python3 "$(dirname "$0")/accessible.py" "$pid" alert > "$work/message" || fail "$1: the message box's text"
+  read_message_box 20 "$1"
   grep -qx 'Cannot read the clipboard\.' "$work/message" ||
     { head -c 300 "$work/message"; fail "$1: the box does not say the clipboard cannot be read"; }
-  xdotool windowactivate --sync "$box" 2>/dev/null || true
-  sleep 0.3
-  xdotool key --clearmodifiers Return
-  sleep 0.5
-  still_running
+  close_message_box
   click copy
   clipboard_to "$work/copied"
   expect_bytes "$work/copied" '<p>MARKER</p>\r\n' "$1: the text from before"
