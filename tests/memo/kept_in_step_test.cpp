@@ -14,6 +14,7 @@
 #include "charset/byte_codec.h"
 #include "memo/model/char_advances.h"
 #include "memo/model/utf16_offsets.h"
+#include "memo/model/line_bounds.h"
 #include "memo/model/line_geometry.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
@@ -108,13 +109,15 @@ public:
         LineGeometry fresh(buffer, text_.advances);
         for (int probe = 0; probe < 40; ++probe) {
             const std::size_t at = characterStart(buffer, text_.random() % (buffer.byteCount() + 1));
-            ASSERT_NEAR(kept_.xOf(at), fresh.xOf(at), 1e-3) << "at " << at;
+            const LineBounds line = lineHolding(buffer, at);
+            ASSERT_NEAR(kept_.xOf(line, at), fresh.xOf(line, at), 1e-3) << "at " << at;
         }
-        for (std::size_t line = 0; line < buffer.lineTotal(); ++line) {
-            ASSERT_NEAR(kept_.width(line), fresh.width(line), 1e-3) << "line " << line;
+        for (std::size_t index = 0; index < buffer.lineTotal(); ++index) {
+            const LineBounds line = lineBounds(buffer, index);
+            ASSERT_NEAR(kept_.width(line), fresh.width(line), 1e-3) << "line " << index;
             const double x = fresh.width(line) * double(text_.random() % 1000) / 1000;
             ASSERT_EQ(kept_.boundaryAtOrBefore(line, x).offset, fresh.boundaryAtOrBefore(line, x).offset)
-                << "line " << line << " x " << x;
+                << "line " << index << " x " << x;
         }
     }
 
