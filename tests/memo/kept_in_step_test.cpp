@@ -126,7 +126,7 @@ private:
     LineGeometry kept_;
 };
 
-// Where a reader's characters lie, and the change in units each edit is
+// Where a screen reader's characters lie, and the change in units each edit is
 // announced as. Runs of bytes that are both lead and second bytes in Big5
 // make an edit re-pair every byte after it up to the run's end; the edits
 // often fall just after a lead byte, which they may pair with a second byte
@@ -174,7 +174,7 @@ public:
             ASSERT_EQ(kept_.byteAt(unit), fresh.byteAt(unit)) << "unit " << unit;
         }
         if (step % 30 == 0) {
-            // The whole text decoded at once, as readers count it.
+            // The whole text decoded at once, as screen readers count it.
             const QString whole =
                 text_.codec.toText(buffer.wholeText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             ASSERT_EQ(fresh.text(0, fresh.count()), whole);
@@ -245,11 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         KeptCase{"GeometryUtf8Html", CodePage::utf8(), kUtf8Html, geometry()},
         KeptCase{"GeometryBig5", kBig5, kBig5Html, geometry()},
-        KeptCase{"ReaderOffsetsUtf8", CodePage::utf8(), kUtf8Pieces,
+        KeptCase{"ScreenReaderOffsetsUtf8", CodePage::utf8(), kUtf8Pieces,
                  utf16Offsets(Utf16Offsets::kBlockBytes, 5000, 9000)},
-        KeptCase{"ReaderOffsetsBig5", kBig5, kBig5Pieces, utf16Offsets(Utf16Offsets::kBlockBytes, 5000, 9000)},
-        KeptCase{"ReaderOffsetsUtf8SmallBlocks", CodePage::utf8(), kUtf8Pieces, utf16Offsets(16, 300, 100)},
-        KeptCase{"ReaderOffsetsBig5SmallBlocks", kBig5, kBig5Pieces, utf16Offsets(16, 300, 100)}),
+        KeptCase{"ScreenReaderOffsetsBig5", kBig5, kBig5Pieces, utf16Offsets(Utf16Offsets::kBlockBytes, 5000, 9000)},
+        KeptCase{"ScreenReaderOffsetsUtf8SmallBlocks", CodePage::utf8(), kUtf8Pieces, utf16Offsets(16, 300, 100)},
+        KeptCase{"ScreenReaderOffsetsBig5SmallBlocks", kBig5, kBig5Pieces, utf16Offsets(16, 300, 100)}),
     caseName<KeptCase>);
 
 }  // namespace

@@ -271,8 +271,9 @@ void MemoControl::commandChanged(std::size_t from, std::size_t removed, std::siz
 
 void MemoControl::changed(std::size_t from, std::size_t removed, std::size_t inserted) {
     // The measures of the text hear of each change before anything reads
-    // them: the reader's offsets first, as they never fail (they forget
-    // instead), so that they hear it even when the geometry runs out of memory.
+    // them: the screen reader's offsets first, as they never fail (they
+    // forget instead), so that they hear it even when the geometry runs out
+    // of memory.
     utf16Offsets_->textChanged(from, removed, inserted);
     geometry_->textChanged(from, removed, inserted);
     renderer_->textChanged(from, removed, inserted);
