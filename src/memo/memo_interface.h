@@ -26,8 +26,8 @@ class TextBuffer;
 // what those include never reaches back up to the box.
 class MemoInterface {
 public:
-    // The box as a widget: a reader's view of it, the context of a queued
-    // command or a connection.
+    // The box as a widget: a screen reader's view of it, the context of a
+    // queued command or a connection.
     virtual QWidget* widget() = 0;
     // The widget the text is drawn in: characterRect and offsetAt are in
     // its coordinates.

@@ -8,8 +8,8 @@ Usage: read_text_box.py PID TEXT TYPED TEXT_AFTER CARET_AFTER
 TEXT is what the box must read as now, with the caret at its end; TYPED is
 one character that xdotool types at the start of the text (Ctrl+Home first);
 TEXT_AFTER and CARET_AFTER are what the box must read as then. Offsets are
-characters as readers count them; each CR LF of the box reads as one "\\n".
-On the way the box must be heard by its name when it takes the focus.
+characters as screen readers count them; each CR LF of the box reads as one
+"\\n". On the way the box must be heard by its name when it takes the focus.
 
 With --whole, the box holds COUNT characters (of the Basic Multilingual
 Plane, so that characters and UTF-16 units agree), more than one answer

@@ -308,7 +308,7 @@ void compareAbsolutePosition(TMemo& memo, const Mirror& mirror) {
 // Whether the line `offset` lies in runs right to left, read afresh.
 bool isRightToLeft(const Mirror& mirror, std::size_t offset) {
     nobr::LineDirections directions(mirror.text, mirror.codec);
-    return directions.isRightToLeft(mirror.text.lineOf(offset));
+    return directions.isRightToLeft(nobr::lineHolding(mirror.text, offset));
 }
 
 // Undo or redo one step, as the box takes it: the history gives back the

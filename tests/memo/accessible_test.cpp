@@ -44,8 +44,8 @@ void PrintTo(const Heard& heard, std::ostream* out) {
     *out << "{event " << int(heard.type) << " at " << heard.position << " \"" << heard.text.toStdString() << "\"}";
 }
 
-// What readers are told about the watched box: its text changes and caret
-// moves, through Qt's own delivery of accessibility events.
+// What screen readers are told about the watched box: its text changes and
+// caret moves, through Qt's own delivery of accessibility events.
 class Listener {
 public:
     static QObject*& watched() {
@@ -90,7 +90,7 @@ public:
 };
 
 // As when a screen reader runs: Qt's accessibility is active (the platform
-// says so, as it does when a reader connects), and its events reach the
+// says so, as it does when a screen reader connects), and its events reach the
 // listener instead of the platform.
 class MemoAccessibleTest : public testing::Test {
 protected:
@@ -111,15 +111,15 @@ protected:
     }
     void TearDown() override { Listener::watched() = nullptr; }
 
-    // Sets the box's text; the reader's interface is asked for only then,
-    // as a reader would find the box with its text.
+    // Sets the box's text; the screen reader's interface is asked for only
+    // then, as a screen reader would find the box with its text.
     void setText(const CodePage& page, const std::string& bytes) {
         memo.setCodePage(page);
         memo.replaceWholeText(bytes);
-        reader = QAccessible::queryAccessibleInterface(&memo);
-        ASSERT_NE(reader, nullptr);
-        text = reader->textInterface();
-        editable = reader->editableTextInterface();
+        accessible = QAccessible::queryAccessibleInterface(&memo);
+        ASSERT_NE(accessible, nullptr);
+        text = accessible->textInterface();
+        editable = accessible->editableTextInterface();
         ASSERT_NE(text, nullptr);
         ASSERT_NE(editable, nullptr);
         QCoreApplication::processEvents();
@@ -128,15 +128,15 @@ protected:
     QString whole() const { return text->text(0, text->characterCount()); }
 
     TMemo memo;
-    QAccessibleInterface* reader = nullptr;
+    QAccessibleInterface* accessible = nullptr;
     QAccessibleTextInterface* text = nullptr;
     QAccessibleEditableTextInterface* editable = nullptr;
 };
 
 TEST_F(MemoAccessibleTest, IsAnEditableMultiLineText) {
     setText(CodePage::utf8(), "x");
-    EXPECT_EQ(reader->role(), QAccessible::EditableText);
-    const QAccessible::State state = reader->state();
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    const QAccessible::State state = accessible->state();
     EXPECT_TRUE(state.editable);
     EXPECT_TRUE(state.multiLine);
     EXPECT_TRUE(state.focusable);
@@ -235,9 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                   q(u"next line"), 17, 26}),
     caseName<PieceCase>);
 
-// The tool's own product, one line of a megabyte: a reader reading it line
-// by line gets rows of a bounded length that follow each other without gap
-// or overlap from its start to its end.
+// The tool's own product, one line of a megabyte: a screen reader reading it
+// line by line gets rows of a bounded length that follow each other without
+// gap or overlap from its start to its end.
 TEST_F(MemoAccessibleTest, LongLineIsReadInBoundedRows) {
     std::string line;
     while (line.size() < (1u << 20)) line += "<td>\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80</td>";
@@ -282,12 +282,12 @@ void PrintTo(const LongAnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class MemoLongAnswer : public MemoAccessibleTest, public testing::WithParamInterface<LongAnswerCase> {};
 
-// A reader asking for more than one answer carries gets that much from
+// A screen reader asking for more than one answer carries gets that much from
 // where it asked, never the half of a surrogate pair at its end.
 TEST_P(MemoLongAnswer, CarriesAtMostTheLongestFromTheStartAsked) {
     const LongAnswerCase& c = GetParam();
     setText(c.page, c.bytes);
-    static_cast<MemoAccessible*>(reader)->setLongestAnswer(kLoweredLongest);
+    static_cast<MemoAccessible*>(accessible)->setLongestAnswer(kLoweredLongest);
     ASSERT_GT(text->characterCount(), kLoweredLongest);
     int start = -2, end = -2;
     QString answer;
@@ -363,8 +363,8 @@ std::string cellsOf(std::int64_t units) {
 }
 const QString kCell = q(u"<td>\u4E2D</td>");
 
-// The real limit: a reader asking for the whole of a box of more than 16 Mi
-// units gets the first 16 Mi, decoded straight into the answer.
+// The real limit: a screen reader asking for the whole of a box of more than
+// 16 Mi units gets the first 16 Mi, decoded straight into the answer.
 TEST_F(MemoAccessibleTest, WholeOfALargeBoxIsTheLongestAnswer) {
     constexpr std::int64_t kLongest = Utf16Offsets::kLongestAnswer;
     setText(CodePage::utf8(), cellsOf(kLongest + (1 << 20)));
@@ -375,7 +375,7 @@ TEST_F(MemoAccessibleTest, WholeOfALargeBoxIsTheLongestAnswer) {
     ASSERT_EQ(answer.size(), kLongest);
     EXPECT_EQ(answer.left(2 * kCell.size()), kCell + kCell);
     EXPECT_EQ(answer.right(4), kCell.mid(int((kLongest - 4) % 10), 4));
-    EXPECT_LE(reader->text(QAccessible::Value).size(), kLongest) << "the value is no way round the limit";
+    EXPECT_LE(accessible->text(QAccessible::Value).size(), kLongest) << "the value is no way round the limit";
     const std::size_t answerBytes = std::size_t(kLongest) * sizeof(char16_t);
     if (rise) {
         std::cout << "answering 16 Mi units (" << answerBytes / 1024 << " KiB): resident peak rose by "
@@ -405,9 +405,9 @@ private:
     bool applied_ = false;
 };
 
-// Memory runs out while the answer is built: the reader hears nothing, the
-// program goes on, and the next question is answered. Each question runs in
-// a fresh process of its own, whose heap holds no free block as large as
+// Memory runs out while the answer is built: the screen reader hears nothing,
+// the program goes on, and the next question is answered. Each question runs
+// in a fresh process of its own, whose heap holds no free block as large as
 // the answer that would let it be built all the same.
 TEST_F(MemoAccessibleTest, AnswerThatFindsNoMemoryIsEmpty) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -454,11 +454,11 @@ struct EditCase {
 
 void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
-class MemoEditedByReader : public MemoAccessibleTest, public testing::WithParamInterface<EditCase> {};
+class MemoEditedByScreenReader : public MemoAccessibleTest, public testing::WithParamInterface<EditCase> {};
 
-// A reader's edits change the bytes as typing would, and are undone as
+// A screen reader's edits change the bytes as typing would, and are undone as
 // typing is.
-TEST_P(MemoEditedByReader, ChangesTheBytesUndoably) {
+TEST_P(MemoEditedByScreenReader, ChangesTheBytesUndoably) {
     const EditCase& c = GetParam();
     setText(c.page, c.before);
     if (c.inserted.isEmpty()) editable->deleteText(c.start, c.end);
@@ -471,7 +471,7 @@ TEST_P(MemoEditedByReader, ChangesTheBytesUndoably) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Boxes, MemoEditedByReader,
+    Boxes, MemoEditedByScreenReader,
     testing::Values(
         EditCase{"Utf8Insert", CodePage::utf8(), "a\xE4\xB8\xAD" "b", 2, 2, q(u"\u6587"), "a\xE4\xB8\xAD\xE6\x96\x87" "b"},
         EditCase{"Big5Insert", kBig5, "a\xA4\xA4" "b", 2, 2, q(u"\u6587"), "a\xA4\xA4\xA4\xE5" "b"},
@@ -480,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Utf8Replace", CodePage::utf8(), "a\r\nb", 1, 2, q(u"\u4E2D"), "a\xE4\xB8\xAD" "b"}),
     caseName<EditCase>);
 
-TEST_F(MemoAccessibleTest, ReaderMovesTheCaretAndSelection) {
+TEST_F(MemoAccessibleTest, ScreenReaderMovesTheCaretAndSelection) {
     setText(kBig5, "\xA4\xA4\xA4\xE5x");
     text->setCursorPosition(1);
     EXPECT_EQ(memo.buffer().caret(), 2u);
@@ -492,8 +492,8 @@ TEST_F(MemoAccessibleTest, ReaderMovesTheCaretAndSelection) {
     EXPECT_EQ(text->selectionCount(), 0);
 }
 
-// Each character a reader asks about is where the box draws it: the point
-// in the middle of its rectangle is that character's offset.
+// Each character a screen reader asks about is where the box draws it: the
+// point in the middle of its rectangle is that character's offset.
 TEST_F(MemoAccessibleTest, CharacterRectanglesAndPointsAgree) {
     memo.show();
     setText(kBig5, "ab\xA4\xA4\xA4\xE5\r\n<td>x");
@@ -506,7 +506,7 @@ TEST_F(MemoAccessibleTest, CharacterRectanglesAndPointsAgree) {
 }
 
 // A keystroke is announced as what it typed or removed, never as the text:
-// in a line of a megabyte a reader hears one character.
+// in a line of a megabyte a screen reader hears one character.
 TEST_F(MemoAccessibleTest, TypingAnnouncesOnlyWhatChanged) {
     setText(CodePage::utf8(), std::string(1u << 20, 'a') + "\xE4\xB8\xAD");
     const int end = text->characterCount();

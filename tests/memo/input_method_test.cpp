@@ -262,11 +262,11 @@ TEST_F(MemoAbsolutePosition, FollowsEdits) {
     expectQtsAnswer();
 }
 
-// A command (a paste, a load) that brings in a new text, with no screen
-// reader to tell, drops the count rather than measuring megabytes it may
-// never be asked about again; the next question measures it afresh.
-// The user's edits keep the count in step, reader or not: a question after
-// each edit costs no measuring of the whole text.
+// A command (a paste, a load) that brings in a new text, with no screen reader
+// to tell, drops the count rather than measuring megabytes it may never be
+// asked about again; the next question measures it afresh. The user's edits
+// keep the count in step, screen reader or not: a question after each edit
+// costs no measuring of the whole text.
 TEST_F(MemoAbsolutePosition, AUsersEditKeepsTheCount) {
     memo.replaceWholeText(longRun);
     memo.control().setCaret(10, 10);

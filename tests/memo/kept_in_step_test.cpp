@@ -14,6 +14,7 @@
 #include "charset/byte_codec.h"
 #include "memo/model/char_advances.h"
 #include "memo/model/utf16_offsets.h"
+#include "memo/model/line_bounds.h"
 #include "memo/model/line_geometry.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
@@ -108,13 +109,15 @@ public:
         LineGeometry fresh(buffer, text_.advances);
         for (int probe = 0; probe < 40; ++probe) {
             const std::size_t at = characterStart(buffer, text_.random() % (buffer.byteCount() + 1));
-            ASSERT_NEAR(kept_.xOf(at), fresh.xOf(at), 1e-3) << "at " << at;
+            const LineBounds line = lineHolding(buffer, at);
+            ASSERT_NEAR(kept_.xOf(line, at), fresh.xOf(line, at), 1e-3) << "at " << at;
         }
-        for (std::size_t line = 0; line < buffer.lineTotal(); ++line) {
-            ASSERT_NEAR(kept_.width(line), fresh.width(line), 1e-3) << "line " << line;
+        for (std::size_t index = 0; index < buffer.lineTotal(); ++index) {
+            const LineBounds line = lineBounds(buffer, index);
+            ASSERT_NEAR(kept_.width(line), fresh.width(line), 1e-3) << "line " << index;
             const double x = fresh.width(line) * double(text_.random() % 1000) / 1000;
             ASSERT_EQ(kept_.boundaryAtOrBefore(line, x).offset, fresh.boundaryAtOrBefore(line, x).offset)
-                << "line " << line << " x " << x;
+                << "line " << index << " x " << x;
         }
     }
 
@@ -123,7 +126,7 @@ private:
     LineGeometry kept_;
 };
 
-// Where a reader's characters lie, and the change in units each edit is
+// Where a screen reader's characters lie, and the change in units each edit is
 // announced as. Runs of bytes that are both lead and second bytes in Big5
 // make an edit re-pair every byte after it up to the run's end; the edits
 // often fall just after a lead byte, which they may pair with a second byte
@@ -171,7 +174,7 @@ public:
             ASSERT_EQ(kept_.byteAt(unit), fresh.byteAt(unit)) << "unit " << unit;
         }
         if (step % 30 == 0) {
-            // The whole text decoded at once, as readers count it.
+            // The whole text decoded at once, as screen readers count it.
             const QString whole =
                 text_.codec.toText(buffer.wholeText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             ASSERT_EQ(fresh.text(0, fresh.count()), whole);
@@ -242,11 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         KeptCase{"GeometryUtf8Html", CodePage::utf8(), kUtf8Html, geometry()},
         KeptCase{"GeometryBig5", kBig5, kBig5Html, geometry()},
-        KeptCase{"ReaderOffsetsUtf8", CodePage::utf8(), kUtf8Pieces,
+        KeptCase{"ScreenReaderOffsetsUtf8", CodePage::utf8(), kUtf8Pieces,
                  utf16Offsets(Utf16Offsets::kBlockBytes, 5000, 9000)},
-        KeptCase{"ReaderOffsetsBig5", kBig5, kBig5Pieces, utf16Offsets(Utf16Offsets::kBlockBytes, 5000, 9000)},
-        KeptCase{"ReaderOffsetsUtf8SmallBlocks", CodePage::utf8(), kUtf8Pieces, utf16Offsets(16, 300, 100)},
-        KeptCase{"ReaderOffsetsBig5SmallBlocks", kBig5, kBig5Pieces, utf16Offsets(16, 300, 100)}),
+        KeptCase{"ScreenReaderOffsetsBig5", kBig5, kBig5Pieces, utf16Offsets(Utf16Offsets::kBlockBytes, 5000, 9000)},
+        KeptCase{"ScreenReaderOffsetsUtf8SmallBlocks", CodePage::utf8(), kUtf8Pieces, utf16Offsets(16, 300, 100)},
+        KeptCase{"ScreenReaderOffsetsBig5SmallBlocks", kBig5, kBig5Pieces, utf16Offsets(16, 300, 100)}),
     caseName<KeptCase>);
 
 }  // namespace

@@ -647,7 +647,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A screen reader's word at an offset: the word a double-click there
 // selects, in both boxes.
-struct ReaderWord {
+struct ScreenReaderWord {
     std::string name;
     const char* charset;
     const char16_t* text;
@@ -655,22 +655,22 @@ struct ReaderWord {
     const char16_t* word;  // what both say; empty: only that they agree
 };
 
-void PrintTo(const ReaderWord& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ScreenReaderWord& row, std::ostream* out) { *out << row.name; }
 
-class QtTextBoxReader : public QtTextBox, public testing::WithParamInterface<ReaderWord> {
+class QtTextBoxScreenReader : public QtTextBox, public testing::WithParamInterface<ScreenReaderWord> {
 protected:
-    // (word, start, end) as the box's reader interface tells it.
+    // (word, start, end) as the box tells a screen reader.
     static std::tuple<QString, int, int> wordAt(QObject* box, int offset) {
-        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(box);
-        if (!reader || !reader->textInterface()) return {QStringLiteral("no reader interface"), -1, -1};
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        if (!accessible || !accessible->textInterface()) return {QStringLiteral("no text for screen readers"), -1, -1};
         int start = -1, end = -1;
-        const QString word = reader->textInterface()->textAtOffset(offset, QAccessible::WordBoundary, &start, &end);
+        const QString word = accessible->textInterface()->textAtOffset(offset, QAccessible::WordBoundary, &start, &end);
         return {word, start, end};
     }
 };
 
-TEST_P(QtTextBoxReader, HearsTheWordQtsBoxGives) {
-    const ReaderWord& row = GetParam();
+TEST_P(QtTextBoxScreenReader, HearsTheWordQtsBoxGives) {
+    const ScreenReaderWord& row = GetParam();
     load({row.name, row.charset, row.text, 0, 0, {}});
     const auto mine = wordAt(memo, row.offset), qts = wordAt(plain, row.offset);
     EXPECT_EQ(std::get<0>(mine), std::get<0>(qts));
@@ -682,17 +682,17 @@ TEST_P(QtTextBoxReader, HearsTheWordQtsBoxGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Words, QtTextBoxReader,
-    testing::Values(ReaderWord{"ChineseInATag", "UTF-8", u"<tr><td>姓名</td>", 8, u"姓名"},
-                    ReaderWord{"ChineseBetweenSpaces", "UTF-8", u"Hello 中文字 world", 7, u"中文字"},
-                    ReaderWord{"ChineseInBig5", "Big5", u"<tr><td>姓名</td>", 9, u"姓名"},
-                    ReaderWord{"TagMarks", "UTF-8", u"<tr><td>姓名</td>", 10, u"</"},
-                    ReaderWord{"ASpaceGivesTheWordBefore", "UTF-8", u"Hello 中文字 world", 5, u"Hello"},
-                    ReaderWord{"LastWordAtTheEnd", "UTF-8", u"ab cd", 5, u"cd"},
-                    ReaderWord{"NothingAfterAClosingMark", "UTF-8", u"ab cd>", 6, u""},
-                    ReaderWord{"EmojiAndFlag", "UTF-8", u"ok 😀🇹🇼 done", 4, u""},
-                    ReaderWord{"SecondLine", "Big5", u"<td>甲</td>\n<td>電話號碼</td>", 17, u"電話號碼"}),
-    caseName<ReaderWord>);
+    Words, QtTextBoxScreenReader,
+    testing::Values(ScreenReaderWord{"ChineseInATag", "UTF-8", u"<tr><td>姓名</td>", 8, u"姓名"},
+                    ScreenReaderWord{"ChineseBetweenSpaces", "UTF-8", u"Hello 中文字 world", 7, u"中文字"},
+                    ScreenReaderWord{"ChineseInBig5", "Big5", u"<tr><td>姓名</td>", 9, u"姓名"},
+                    ScreenReaderWord{"TagMarks", "UTF-8", u"<tr><td>姓名</td>", 10, u"</"},
+                    ScreenReaderWord{"ASpaceGivesTheWordBefore", "UTF-8", u"Hello 中文字 world", 5, u"Hello"},
+                    ScreenReaderWord{"LastWordAtTheEnd", "UTF-8", u"ab cd", 5, u"cd"},
+                    ScreenReaderWord{"NothingAfterAClosingMark", "UTF-8", u"ab cd>", 6, u""},
+                    ScreenReaderWord{"EmojiAndFlag", "UTF-8", u"ok 😀🇹🇼 done", 4, u""},
+                    ScreenReaderWord{"SecondLine", "Big5", u"<td>甲</td>\n<td>電話號碼</td>", 17, u"電話號碼"}),
+    caseName<ScreenReaderWord>);
 
 std::vector<Row> pageRows() {
     static const QString lines = [] {

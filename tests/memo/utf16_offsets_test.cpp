@@ -21,7 +21,7 @@ struct OffsetsCase {
     std::string name;
     CodePage page;
     std::string bytes;
-    QString read;  // as a reader reads it
+    QString read;  // as a screen reader reads it
 };
 
 void PrintTo(const OffsetsCase& c, std::ostream* out) { *out << c.name; }

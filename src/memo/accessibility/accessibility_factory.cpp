@@ -16,8 +16,8 @@ namespace nobr {
 namespace {
 
 // The viewport the box draws in hands its focus on to the box, so that Qt
-// would say it has the focus as well: a nameless thing a reader would hear
-// of beside the box. It never claims the focus.
+// would say it has the focus as well: a nameless thing a screen reader would
+// hear of beside the box. It never claims the focus.
 class MemoViewportAccessible : public QAccessibleWidget {
 public:
     explicit MemoViewportAccessible(QWidget* viewport) : QAccessibleWidget(viewport, QAccessible::Client) {}

@@ -17,10 +17,10 @@
 namespace nobr {
 namespace {
 
-// The most text one change event carries. A reader speaks what was typed or
-// removed; a command that replaces megabytes is announced by its start, and
-// a reader that wants the rest reads it from the text, rather than the bus
-// carrying a copy of megabytes.
+// The most text one change event carries. A screen reader speaks what was
+// typed or removed; a command that replaces megabytes is announced by its
+// start, and one that wants the rest reads it from the text, rather than the
+// bus carrying a copy of megabytes.
 constexpr std::int64_t kLongestAnnounced = 64 * 1024;
 // Bytes kept on each side of the caret and the selection before each change,
 // so that a removal (Backspace, Delete, a replaced selection, an input
@@ -109,12 +109,12 @@ QAccessibleInterface* MemoAccessible::childAt(int x, int y) const {
     return nullptr;
 }
 
-// ---- The box's changes, as readers hear of them.
+// ---- The box's changes, as screen readers hear of them.
 
 void MemoAccessible::textEdited(std::size_t from, std::size_t removedBytes, std::size_t insertedBytes) {
     if (!QAccessible::isActive()) {
-        // No reader listens: nothing to announce. The count of units is the
-        // box's, which decides when to let it go (after a command).
+        // No screen reader listens: nothing to announce. The count of units is
+        // the box's, which decides when to let it go (after a command).
         aroundCaret_.clear();
         return;
     }
@@ -188,7 +188,7 @@ void MemoAccessible::announceCaret() {
     QAccessible::updateAccessibility(&selected);
 }
 
-// ---- The reader's questions.
+// ---- A screen reader's questions.
 
 std::size_t MemoAccessible::byteAt(int offset) const { return offsets_.byteAt(std::max(offset, 0)); }
 
@@ -233,8 +233,8 @@ void MemoAccessible::setCursorPosition(int position) {
     });
 }
 
-// A reader asking for more than one answer carries (the whole text, as
-// readers ask for it) gets the longest answer from where it asked.
+// A screen reader asking for more than one answer carries (the whole text, as
+// screen readers ask for it) gets the longest answer from where it asked.
 QString MemoAccessible::text(int startOffset, int endOffset) const {
     return answer(QString(), [&] {
         const std::int64_t from = std::clamp<std::int64_t>(startOffset, 0, offsets_.count());
@@ -271,7 +271,7 @@ QString MemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryTyp
     return piece(offset, boundaryType, startOffset, endOffset, int(TextWhere::After));
 }
 
-// Readers place characters on the screen.
+// Screen readers place characters on the screen.
 QRect MemoAccessible::characterRect(int offset) const {
     if (offset < 0 || offset >= characterCount()) return {};
     return answer(QRect(), [&] {
@@ -284,7 +284,7 @@ int MemoAccessible::offsetAtPoint(const QPoint& point) const {
     const QPoint inViewport = memo()->textArea()->mapFromGlobal(point);
     if (!memo()->textArea()->rect().contains(inViewport)) return -1;
     return answer(-1, [&] {
-        // The box finds the nearest boundary, as a click wants; a reader
+        // The box finds the nearest boundary, as a click wants; a screen reader
         // wants the character under the point, which may be the one before it.
         const std::int64_t unit = offsets_.unitAt(memo()->offsetAt(inViewport));
         if (unit > 0) {
@@ -296,8 +296,8 @@ int MemoAccessible::offsetAtPoint(const QPoint& point) const {
 }
 
 void MemoAccessible::scrollToSubstring(int startIndex, int endIndex) {
-    // The box scrolls to show its caret; a reader asking to see a piece of
-    // the text gets the caret put at its start, after showing its end.
+    // The box scrolls to show its caret; a screen reader asking to see a piece
+    // of the text gets the caret put at its start, after showing its end.
     act([&] {
         const std::size_t end = byteAt(std::max(startIndex, endIndex));
         const std::size_t start = byteAt(std::min(startIndex, endIndex));
@@ -314,10 +314,10 @@ QString MemoAccessible::attributes(int offset, int* startOffset, int* endOffset)
     return {};
 }
 
-// ---- Edits by a reader: undoable, as typing is. Queued, so that a failure
-// (a text past what memory holds) reaches the user through the
-// application's failure display, not out of Qt's handling of the reader's
-// message.
+// ---- Edits by a screen reader: undoable, as typing is. Queued, so that a
+// failure (a text past what memory holds) reaches the user through the
+// application's failure display, not out of Qt's handling of the screen
+// reader's message.
 
 void MemoAccessible::deleteText(int startOffset, int endOffset) { replaceText(startOffset, endOffset, QString()); }
 
@@ -331,7 +331,8 @@ void MemoAccessible::queueEdit(int startOffset, int endOffset, const QString& te
     const std::size_t from = byteAt(std::min(startOffset, endOffset));
     const std::size_t to = byteAt(std::max(startOffset, endOffset));
     MemoInterface* box = memo();
-    // Line breaks of the reader's text become the box's CR LF, as a paste's do.
+    // Line breaks of the screen reader's text become the box's CR LF, as a
+    // paste's do.
     std::string bytes = box->codec().fromUserText(text);
     QMetaObject::invokeMethod(
         box->widget(), [box, from, to, bytes = std::move(bytes)] { box->edit(from, to - from, bytes, EditKind::Typing); },

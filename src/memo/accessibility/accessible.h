@@ -14,12 +14,12 @@ namespace nobr {
 
 class MemoInterface;
 
-// What screen readers see of the main text box: an editable, multi-line
-// text with its caret, selection, character positions and changes, read
-// from the box's bytes. Offsets are UTF-16 units of the decoded text, as in
-// Qt's own text boxes, with each CR LF read as one "\n". The reader's
-// questions and the box's changes each cost about the same in a short text
-// and in a line of hundreds of megabytes: see Utf16Offsets.
+// What screen readers see of the main text box: an editable, multi-line text
+// with its caret, selection, character positions and changes, read from the
+// box's bytes. Offsets are UTF-16 units of the decoded text, as in Qt's own
+// text boxes, with each CR LF read as one "\n". The screen reader's questions
+// and the box's changes each cost about the same in a short text and in a line
+// of hundreds of megabytes: see Utf16Offsets.
 class MemoAccessible : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
@@ -29,7 +29,7 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
-    // The box is one text to a reader: the viewport it draws in is no
+    // The box is one text to a screen reader: the viewport it draws in is no
     // child of its own, so that nothing nameless inside it claims the focus.
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
@@ -70,13 +70,13 @@ public:
 
 private:
     MemoInterface* memo() const { return memo_; }
-    // A reader's question answered, or `unanswered` when memory runs out
+    // A screen reader's question answered, or `unanswered` when memory runs out
     // while answering: the exception goes no further, into Qt's handling of
-    // the reader's message, and the reader hears nothing rather than the
+    // the screen reader's message, and it hears nothing rather than the
     // program ending.
     template <typename Answer, typename Question>
     Answer answer(Answer unanswered, Question question) const;
-    // The same for a reader's request and for announcing a change of the
+    // The same for a screen reader's request and for announcing a change of the
     // box, which runs inside the box's own handling of a key: what was
     // measured and kept is dropped, to be measured again at the next question.
     template <typename Action>
@@ -92,11 +92,11 @@ private:
     QString piece(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset,
                   int where) const;
 
-    // A reader's questions are const in Qt's interface; placing a character
-    // on the screen still asks the box, which measures as it goes.
+    // A screen reader's questions are const in Qt's interface; placing a
+    // character on the screen still asks the box, which measures as it goes.
     MemoInterface* memo_;
-    // The box's, measured on a reader's first question, then kept in step
-    // by the box with every change of its bytes.
+    // The box's, measured on a screen reader's first question, then kept in
+    // step by the box with every change of its bytes.
     Utf16Offsets& offsets_;
     // The bytes around the caret and the selection before the latest change,
     // so that a removal is announced with what it removed.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "memo/input/word_scan.h"
+#include "memo/model/line_bounds.h"
 #include "memo/model/utf16_offsets.h"
 #include "text/text_buffer.h"
 
@@ -34,10 +35,10 @@ ScreenReaderText lineOf(Utf16Offsets& offsets, std::optional<Range> range) {
 
 // The line that holds `unit` with its "\n", or the row of it that does.
 Range lineAt(Utf16Offsets& offsets, const TextBuffer& buffer, std::int64_t unit) {
-    const std::size_t piece = buffer.lineOf(offsets.byteAt(unit));
-    const std::int64_t start = offsets.unitAt(buffer.lineStart(piece));
-    const bool broken = piece + 1 < buffer.lineTotal();
-    const std::int64_t end = offsets.unitAt(buffer.lineEnd(piece)) + (broken ? 1 : 0);
+    const LineBounds line = lineHolding(buffer, offsets.byteAt(unit));
+    const std::int64_t start = offsets.unitAt(line.start);
+    const bool broken = line.index + 1 < buffer.lineTotal();
+    const std::int64_t end = offsets.unitAt(line.end) + (broken ? 1 : 0);
     if (end - start <= kRowUnits) return {start, end};
     // Row k begins k rows into the line, moved back to a character's start.
     const auto rowStart = [&](std::int64_t row) {

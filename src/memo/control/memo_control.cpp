@@ -27,6 +27,7 @@
 #include "memo/model/utf16_offsets.h"
 #include "memo/model/decoded_range.h"
 #include "memo/model/history_caret.h"
+#include "memo/model/line_bounds.h"
 #include "memo/model/line_geometry.h"
 #include "memo/model/preedit.h"
 #include "memo/render/renderer.h"
@@ -235,7 +236,7 @@ void MemoControl::deleteToLineEnd() {
     // As Qt's text boxes: from the anchor to the end of the caret's line,
     // its line break left alone.
     const std::size_t anchor = buffer_.anchor();
-    const std::size_t lineEnd = buffer_.lineEnd(buffer_.lineOf(buffer_.caret()));
+    const std::size_t lineEnd = lineHolding(buffer_, buffer_.caret()).end;
     const std::size_t from = std::min(anchor, lineEnd);
     edit(from, std::max(anchor, lineEnd) - from, {}, EditKind::Deleting);
 }
@@ -270,8 +271,9 @@ void MemoControl::commandChanged(std::size_t from, std::size_t removed, std::siz
 
 void MemoControl::changed(std::size_t from, std::size_t removed, std::size_t inserted) {
     // The measures of the text hear of each change before anything reads
-    // them: the reader's offsets first, as they never fail (they forget
-    // instead), so that they hear it even when the geometry runs out of memory.
+    // them: the screen reader's offsets first, as they never fail (they
+    // forget instead), so that they hear it even when the geometry runs out
+    // of memory.
     utf16Offsets_->textChanged(from, removed, inserted);
     geometry_->textChanged(from, removed, inserted);
     renderer_->textChanged(from, removed, inserted);
@@ -372,7 +374,8 @@ void MemoControl::moveVertically(std::ptrdiff_t lines, bool extend) {
         if (!extend) return;
         to = lines < 0 ? 0 : buffer_.byteCount();
     } else {
-        to = CaretMoves(buffer_, codec_).clusterStart(renderer_->offsetAt(std::size_t(target), goal, view_));
+        const LineBounds targetLine = lineBounds(buffer_, std::size_t(target));
+        to = CaretMoves(buffer_, codec_).clusterStart(renderer_->offsetAt(targetLine, goal, view_));
     }
     buffer_.select(extend ? buffer_.anchor() : to, to);
     caretChanged(Follow::Caret);
@@ -400,7 +403,8 @@ void MemoControl::runKey(const MemoKey& key, const QKeyEvent& event) {
     const std::size_t caret = buffer_.caret();
     const TextBuffer::Selection selected = buffer_.selection();
     const bool collapse = !key.extendSelection && selected.length > 0;
-    const bool rightToLeft = renderer_->isRightToLeft(buffer_.lineOf(caret));
+    const LineBounds line = lineHolding(buffer_, caret);
+    const bool rightToLeft = renderer_->isRightToLeft(line);
     switch (rightToLeft ? onRightToLeftLine(key.command) : key.command) {
     case MemoKeyCommand::None: return;
     // A move without Shift from a selection goes to the selection's edge.
@@ -410,9 +414,8 @@ void MemoControl::runKey(const MemoKey& key, const QKeyEvent& event) {
         return moveCaret(collapse ? selected.start : moves.previousCharacter(caret), key.extendSelection);
     case MemoKeyCommand::NextWord: return moveCaret(moves.nextWord(caret), key.extendSelection);
     case MemoKeyCommand::PreviousWord: return moveCaret(moves.previousWord(caret), key.extendSelection);
-    case MemoKeyCommand::LineStart:
-        return moveCaret(buffer_.lineStart(buffer_.lineOf(caret)), key.extendSelection);
-    case MemoKeyCommand::LineEnd: return moveCaret(buffer_.lineEnd(buffer_.lineOf(caret)), key.extendSelection);
+    case MemoKeyCommand::LineStart: return moveCaret(line.start, key.extendSelection);
+    case MemoKeyCommand::LineEnd: return moveCaret(line.end, key.extendSelection);
     case MemoKeyCommand::NextLine: return moveVertically(1, key.extendSelection);
     case MemoKeyCommand::PreviousLine: return moveVertically(-1, key.extendSelection);
     case MemoKeyCommand::NextPage: return movePage(true, key.extendSelection);
@@ -472,7 +475,7 @@ double MemoControl::widestShown(std::size_t topLine) {
     double widest = 0;
     const std::size_t shown = renderer_->linesShown(view_) + 1;
     for (std::size_t line = topLine; line < std::min(buffer_.lineTotal(), topLine + shown); ++line)
-        widest = std::max(widest, geometry_->width(line));
+        widest = std::max(widest, geometry_->width(lineBounds(buffer_, line)));
     return widest;
 }
 

@@ -221,8 +221,8 @@ private:
     using Measure = std::experimental::propagate_const<std::unique_ptr<T>>;
     Measure<CharAdvances> advances_;
     Measure<LineGeometry> geometry_;
-    // UTF-16 units, each CR LF one, as in Qt's own text boxes: what readers
-    // and input methods count.
+    // UTF-16 units, each CR LF one, as in Qt's own text boxes: what screen
+    // readers and input methods count.
     Measure<Utf16Offsets> utf16Offsets_;
     Measure<MemoRenderer> renderer_;
     MemoView view_;

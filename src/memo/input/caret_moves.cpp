@@ -7,6 +7,7 @@
 #include "charset/byte_codec.h"
 #include "charset/code_points.h"
 #include "memo/input/word_scan.h"
+#include "memo/model/line_bounds.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
 
@@ -149,8 +150,8 @@ std::size_t CaretMoves::previousWord(std::size_t offset) const {
 
 std::pair<std::size_t, std::size_t> CaretMoves::wordAt(std::size_t offset) const {
     offset = characterStart(text_, std::min(offset, text_.byteCount()));
-    const std::size_t piece = text_.lineOf(offset);
-    const std::size_t start = text_.lineStart(piece), end = text_.lineEnd(piece);
+    const LineBounds line = lineHolding(text_, offset);
+    const std::size_t start = line.start, end = line.end;
     offset = std::clamp(offset, start, end);
     if (start == end) return {offset, offset};
     for (std::size_t size = kFirstWindow;; size *= 4) {
@@ -176,8 +177,8 @@ std::size_t CaretMoves::windowEnd(std::size_t offset, std::size_t lineEnd, std::
 
 std::size_t CaretMoves::clusterStart(std::size_t offset) const {
     offset = characterStart(text_, std::min(offset, text_.byteCount()));
-    const std::size_t start = text_.lineStart(text_.lineOf(offset));
-    const std::size_t end = text_.lineEnd(text_.lineOf(offset));
+    const LineBounds line = lineHolding(text_, offset);
+    const std::size_t start = line.start, end = line.end;
     if (offset <= start || offset >= end) return offset;
     const std::size_t from = characterStart(text_, std::max(start, offset - std::min(offset, kFirstWindow)));
     const DecodedSlice window = decoded(text_, codec_, from, nobr::nextCharacter(text_, offset));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "memo/model/line_bounds.h"
 #include "text/characters.h"
 #include "text/text_buffer.h"
 
@@ -19,8 +20,8 @@ constexpr std::size_t kMostSelection = std::size_t{64} << 10;
 
 DecodedSlice surroundingText(const TextBuffer& text, const ByteCodec& codec) {
     const std::size_t caret = text.caret();
-    const std::size_t piece = text.lineOf(caret);
-    const std::size_t start = text.lineStart(piece), end = text.lineEnd(piece);
+    const LineBounds line = lineHolding(text, caret);
+    const std::size_t start = line.start, end = line.end;
     const std::size_t from = characterStart(text, std::max(start, caret - std::min(caret, kAround)));
     std::size_t to = std::min(end, caret + kAround);
     if (to < end) to = characterStart(text, to);

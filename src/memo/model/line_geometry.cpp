@@ -9,27 +9,23 @@ namespace nobr {
 
 LineGeometry::LineGeometry(const TextBuffer& text, CharAdvances& advances) : text_(text), advances_(advances) {}
 
-LineGeometry::Line LineGeometry::lineBounds(std::size_t line) const {
-    return {text_.lineStart(line), text_.lineEnd(line)};
-}
-
 std::string_view LineGeometry::read(std::size_t from, std::size_t to) {
     window_.clear();
     if (to > from) text_.appendBytes(from, to - from, window_);
     return window_;
 }
 
-const LineGeometry::Table* LineGeometry::tableFor(Line line) {
-    const std::size_t length = line.end - line.start;
+const LineGeometry::Table* LineGeometry::tableFor(const LineBounds& line) {
+    const std::size_t length = line.length();
     if (length < kLongLine) return nullptr;
     auto it = tables_.find(line.start);
     if (it != tables_.end() && it->second.size() == length) return &it->second;
     return &(tables_[line.start] = measure(line, {}));
 }
 
-LineGeometry::Table LineGeometry::measure(Line line, const Table::Reuse& reuse) {
+LineGeometry::Table LineGeometry::measure(const LineBounds& line, const Table::Reuse& reuse) {
     Table table;
-    table.remeasure(line.end - line.start, reuse, kBlock, [&](std::size_t from, std::size_t wanted) {
+    table.remeasure(line.length(), reuse, kBlock, [&](std::size_t from, std::size_t wanted) {
         // With the character before, which a joining letter's width depends on.
         const std::size_t context = std::min(from, CodePage::kLongestCharacter);
         const std::size_t at = line.start + from;
@@ -56,9 +52,9 @@ void LineGeometry::textChanged(std::size_t from, std::size_t removed, std::size_
     const std::size_t size = text_.byteCount();
     const std::size_t newLow = from > 0 ? from - 1 : 0, newHigh = std::min(size, from + inserted + 1);
     const std::size_t last = text_.lineOf(newHigh);
-    for (std::size_t p = text_.lineOf(newLow); p <= last; ++p) {
-        const Line line = lineBounds(p);
-        if (line.end - line.start < kLongLine) continue;
+    for (std::size_t index = text_.lineOf(newLow); index <= last; ++index) {
+        const LineBounds line = lineBounds(text_, index);
+        if (line.length() < kLongLine) continue;
         // A line may be joined or cut by the change: what the table of the
         // line that started here tells holds up to the change, what the
         // table of the line that ended here tells holds after it. The
@@ -81,12 +77,12 @@ void LineGeometry::textChanged(std::size_t from, std::size_t removed, std::size_
     }
 }
 
-LineGeometry::Boundary LineGeometry::walk(std::size_t from, std::size_t to, double x, double limit, bool nearest) {
+LineGeometry::Boundary LineGeometry::walk(const LineBounds& line, std::size_t from, std::size_t to, double x,
+                                         double limit, bool nearest) {
     // With a character either side, which joining letters' widths depend on.
-    const std::size_t lineStart = text_.lineStart(text_.lineOf(from));
-    const std::size_t context = std::min(from - lineStart, CodePage::kLongestCharacter);
-    const std::size_t lineEnd = text_.lineEnd(text_.lineOf(from));
-    const std::string_view bytes = read(from - context, std::min(lineEnd, std::max(to, from) + CodePage::kLongestCharacter));
+    const std::size_t context = std::min(from - line.start, CodePage::kLongestCharacter);
+    const std::string_view bytes =
+        read(from - context, std::min(line.end, std::max(to, from) + CodePage::kLongestCharacter));
     const std::size_t end = to - from + context;
     const CodePage& page = advances_.codePage();
     std::size_t i = context;
@@ -100,40 +96,39 @@ LineGeometry::Boundary LineGeometry::walk(std::size_t from, std::size_t to, doub
     return {from + i - context, x};
 }
 
-LineGeometry::Boundary LineGeometry::locate(std::size_t line, double x, bool nearest) {
-    const Line at = lineBounds(line);
-    if (x <= 0) return {at.start, 0};
-    const Table* table = tableFor(at);
-    if (!table) return walk(at.start, at.end, 0, x, nearest);
-    if (x >= table->total()) return {at.end, table->total()};
+LineGeometry::Boundary LineGeometry::locate(const LineBounds& line, double x, bool nearest) {
+    if (x <= 0) return {line.start, 0};
+    const Table* table = tableFor(line);
+    if (!table) return walk(line, line.start, line.end, 0, x, nearest);
+    if (x >= table->total()) return {line.end, table->total()};
     const std::size_t k = table->blockHoldingSum(x);
-    return walk(at.start + table->start(k), at.start + table->end(k), table->sumBefore(k), x, nearest);
+    return walk(line, line.start + table->start(k), line.start + table->end(k), table->sumBefore(k), x, nearest);
 }
 
-LineGeometry::Boundary LineGeometry::boundaryAtOrBefore(std::size_t line, double x) {
+LineGeometry::Boundary LineGeometry::boundaryAtOrBefore(const LineBounds& line, double x) {
     return locate(line, x, false);
 }
 
-LineGeometry::Boundary LineGeometry::nearestBoundary(std::size_t line, double x) { return locate(line, x, true); }
+LineGeometry::Boundary LineGeometry::nearestBoundary(const LineBounds& line, double x) {
+    return locate(line, x, true);
+}
 
-double LineGeometry::xOf(std::size_t offset) {
-    const Line at = lineBounds(text_.lineOf(offset));
-    offset = std::clamp(offset, at.start, at.end);
-    const Table* table = tableFor(at);
-    if (!table) return advances_.sum(read(at.start, at.end), 0, offset - at.start).width;
-    const std::size_t local = offset - at.start;
+double LineGeometry::xOf(const LineBounds& line, std::size_t offset) {
+    offset = std::clamp(offset, line.start, line.end);
+    const Table* table = tableFor(line);
+    if (!table) return advances_.sum(read(line.start, line.end), 0, offset - line.start).width;
+    const std::size_t local = offset - line.start;
     if (local >= table->size()) return table->total();
     const std::size_t k = table->blockHolding(local);
-    const std::size_t from = at.start + table->start(k);
-    const std::size_t context = std::min(from - at.start, CodePage::kLongestCharacter);
-    const std::string_view bytes = read(from - context, std::min(at.end, at.start + table->end(k) + CodePage::kLongestCharacter));
+    const std::size_t from = line.start + table->start(k);
+    const std::size_t context = std::min(from - line.start, CodePage::kLongestCharacter);
+    const std::string_view bytes = read(from - context, std::min(line.end, line.start + table->end(k) + CodePage::kLongestCharacter));
     return table->sumBefore(k) + advances_.sum(bytes, context, context + local - table->start(k)).width;
 }
 
-double LineGeometry::width(std::size_t line) {
-    const Line at = lineBounds(line);
-    if (const Table* table = tableFor(at)) return table->total();
-    return advances_.sum(read(at.start, at.end), 0, at.end - at.start).width;
+double LineGeometry::width(const LineBounds& line) {
+    if (const Table* table = tableFor(line)) return table->total();
+    return advances_.sum(read(line.start, line.end), 0, line.length()).width;
 }
 
 }  // namespace nobr

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "memo/model/block_index.h"
+#include "memo/model/line_bounds.h"
 
 namespace nobr {
 
 class CharAdvances;
-class TextBuffer;
 
 // Where each character of a line sits across, in pixels from the start of
 // its line, found without laying the line out. A long line keeps the widths
@@ -33,13 +33,13 @@ public:
         double x;
     };
 
-    // The x of `offset`, a character boundary, from the start of its line.
-    double xOf(std::size_t offset);
-    double width(std::size_t line);
+    // The x of `offset`, a character boundary of `line`, from the line's start.
+    double xOf(const LineBounds& line, std::size_t offset);
+    double width(const LineBounds& line);
     // The last character boundary of `line` whose x is at most `x`.
-    Boundary boundaryAtOrBefore(std::size_t line, double x);
+    Boundary boundaryAtOrBefore(const LineBounds& line, double x);
     // The character boundary of `line` nearest to `x`.
-    Boundary nearestBoundary(std::size_t line, double x);
+    Boundary nearestBoundary(const LineBounds& line, double x);
 
     // Keeps the blocks in step after the buffer's bytes [from, from +
     // removed) became `inserted` bytes; costs about the bytes inserted.
@@ -50,20 +50,16 @@ private:
     // each begins at; the total is the line's width.
     using Table = BlockIndex<double>;
 
-    struct Line {
-        std::size_t start, end;
-    };
-    Line lineBounds(std::size_t line) const;
-    const Table* tableFor(Line line);
+    const Table* tableFor(const LineBounds& line);
     // Measures the blocks of `line`, reusing what `reuse` tells (offsets
     // from the start of the line).
-    Table measure(Line line, const Table::Reuse& reuse);
+    Table measure(const LineBounds& line, const Table::Reuse& reuse);
     // The bytes [from, to) of the text, kept in a reused window.
     std::string_view read(std::size_t from, std::size_t to);
-    // Walks the characters of [from, to) from x, stopping at the last
-    // boundary at most `limit` (or, for `nearest`, the one nearest to it).
-    Boundary walk(std::size_t from, std::size_t to, double x, double limit, bool nearest);
-    Boundary locate(std::size_t line, double x, bool nearest);
+    // Walks the characters of [from, to) of `line` from x, stopping at the
+    // last boundary at most `limit` (or, for `nearest`, the one nearest to it).
+    Boundary walk(const LineBounds& line, std::size_t from, std::size_t to, double x, double limit, bool nearest);
+    Boundary locate(const LineBounds& line, double x, bool nearest);
 
     const TextBuffer& text_;
     CharAdvances& advances_;

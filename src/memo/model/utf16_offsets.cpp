@@ -14,7 +14,7 @@ namespace {
 // read whole: longer than any character of the code pages (4 bytes in UTF-8).
 constexpr std::size_t kLookahead = 8;
 
-// Text as readers count it (decoded_range.h), and where each unit's
+// Text as screen readers count it (decoded_range.h), and where each unit's
 // character begins in the slice.
 DecodedSlice decodeForScreenReaders(const ByteCodec& codec, std::string_view bytes) {
     DecodedSlice slice = codec.decodeSlice(bytes);
@@ -22,13 +22,13 @@ DecodedSlice decodeForScreenReaders(const ByteCodec& codec, std::string_view byt
     return slice;
 }
 
-// Bytes decoded at once when a reader asks for a long range: enough that
+// Bytes decoded at once when a screen reader asks for a long range: enough that
 // the text is decoded at full speed, few enough that the piece being
 // decoded costs nothing beside the answer.
 constexpr std::size_t kDecodedAtOnce = 64 * 1024;
 
-// Appends whole characters as readers count them: each CR LF one "\n".
-void appendForReaders(const ByteCodec& codec, std::string_view bytes, QString& out) {
+// Appends whole characters as screen readers count them: each CR LF one "\n".
+void appendForScreenReaders(const ByteCodec& codec, std::string_view bytes, QString& out) {
     QString decoded = codec.toText(bytes);
     makeScreenReaderText(decoded);
     out.append(decoded);
@@ -46,10 +46,10 @@ void Utf16Offsets::ensureMeasured() {
     measured_ = true;
 }
 
-// Decodes the block that begins at `from` (a character's start), which
-// would best end at `wanted`: it ends there when a character begins there
-// in the text as it is now, else at the first that begins after it. A block
-// never ends between CR and LF, which readers count as one; the rest of the
+// Decodes the block that begins at `from` (a character's start), which would
+// best end at `wanted`: it ends there when a character begins there in the
+// text as it is now, else at the first that begins after it. A block never
+// ends between CR and LF, which screen readers count as one; the rest of the
 // text joins the block when it is short.
 Utf16Offsets::Index::Measured Utf16Offsets::measureBlock(std::size_t from, std::size_t wanted) const {
     const std::size_t size = buffer_.byteCount();
@@ -98,14 +98,14 @@ QString Utf16Offsets::text(std::int64_t from, std::int64_t to) {
     std::size_t last = byteAt(to);
     if (to < total && unitAt(last) < to) last = byteAt(to + 1);  // `to` inside a surrogate pair
     // The range is decoded a few blocks at a time straight into the answer,
-    // which is its only copy: a reader asking for megabytes costs the answer
-    // and a few blocks.
+    // which is its only copy: a screen reader asking for megabytes costs the
+    // answer and a few blocks.
     const std::int64_t firstUnit = unitAt(first);  // before `from` when that is inside a surrogate pair
     QString text;
     text.reserve(qsizetype(unitAt(last) - firstUnit));
     for (std::size_t at = first; at < last;) {
         const std::size_t end = decodingEnd(at, last);
-        appendForReaders(codec_, buffer_.bytes(at, end - at), text);
+        appendForScreenReaders(codec_, buffer_.bytes(at, end - at), text);
         at = end;
     }
     text.remove(0, qsizetype(from - firstUnit));

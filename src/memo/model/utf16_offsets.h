@@ -13,25 +13,25 @@ namespace nobr {
 class ByteCodec;
 class TextBuffer;
 
-// Where the characters a screen reader counts lie among the text box's
-// bytes. Readers count UTF-16 units of the decoded text, with each CR LF read
+// Where the characters a screen reader counts lie among the text box's bytes.
+// Screen readers count UTF-16 units of the decoded text, with each CR LF read
 // as one "\n" as in Qt's own text boxes; the box counts bytes of its code
 // page. The text is measured once in blocks of a few KiB, each with how many
-// units come before it, so that turning an offset one way or the other
-// decodes a single block, and an edit decodes again only the blocks it
-// touched. Nothing is measured until a reader first asks; from then on the
-// box tells every change of its bytes, a new code page as a change of the
-// whole text.
+// units come before it, so that turning an offset one way or the other decodes
+// a single block, and an edit decodes again only the blocks it touched.
+// Nothing is measured until a screen reader first asks; from then on the box
+// tells every change of its bytes, a new code page as a change of the whole
+// text.
 class Utf16Offsets {
 public:
     // A block's nominal size: small enough that decoding one for each
     // question costs microseconds, large enough that a text of hundreds of
     // megabytes needs only tens of thousands of them.
     static constexpr std::size_t kBlockBytes = 4096;
-    // The most units one answer to a reader carries. An answer travels as
-    // one message on the accessibility bus, and the bus cuts off for good a
-    // program whose message passes its size limit (128 MiB): 16 Mi units
-    // are at most 48 MiB of the bus's UTF-8. A reader that wants more asks
+    // The most units one answer to a screen reader carries. An answer travels
+    // as one message on the accessibility bus, and the bus cuts off for good a
+    // program whose message passes its size limit (128 MiB): 16 Mi units are
+    // at most 48 MiB of the bus's UTF-8. A screen reader that wants more asks
     // again from where the answer ended.
     static constexpr std::int64_t kLongestAnswer = std::int64_t(16) << 20;
 
@@ -45,8 +45,8 @@ public:
     // Where the character that holds unit `unit` begins; the end of the text
     // past its last unit.
     std::size_t byteAt(std::int64_t unit);
-    // The unit where the character holding `unit` begins: a reader's offset
-    // inside a surrogate pair moves back to the pair's first unit.
+    // The unit where the character holding `unit` begins: a screen reader's
+    // offset inside a surrogate pair moves back to the pair's first unit.
     std::int64_t characterStart(std::int64_t unit) { return unitAt(byteAt(unit)); }
     // Units [from, to) of the text, each end clamped to the text.
     QString text(std::int64_t from, std::int64_t to);

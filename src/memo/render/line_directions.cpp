@@ -26,8 +26,8 @@ bool isAsciiLetter(unsigned char byte) { return (byte | 0x20) >= 'a' && (byte | 
 
 LineDirections::LineDirections(const TextBuffer& text, const ByteCodec& codec) : text_(text), codec_(codec) {}
 
-bool LineDirections::isRightToLeft(std::size_t line) {
-    const std::size_t start = text_.lineStart(line), end = text_.lineEnd(line);
+bool LineDirections::isRightToLeft(const LineBounds& line) {
+    const std::size_t start = line.start, end = line.end;
     // A short line costs little to read again; a text of millions of them
     // would cost much to remember.
     if (end - start < kRemembered) return read(start, end).rightToLeft;
@@ -95,7 +95,7 @@ void LineDirections::textChanged(std::size_t from, std::size_t removed, std::siz
                    from + removed + kNear <= start + known.length) {
             // A line with no strong character before the change and none after
             // it: only what the change brought in needs reading.
-            const std::size_t end = text_.lineEnd(text_.lineOf(start));
+            const std::size_t end = lineHolding(text_, start).end;
             Known now = read(start, std::max(start, characterStart(text_, from - kNear)),
                              std::min(end, from + inserted + kNear));
             now.length = end - start;

@@ -4,10 +4,11 @@
 #include <map>
 #include <string>
 
+#include "memo/model/line_bounds.h"
+
 namespace nobr {
 
 class ByteCodec;
-class TextBuffer;
 
 // Which way each line runs, decided as Qt's text boxes decide it for a
 // paragraph: right to left when its first character of a strong direction
@@ -21,7 +22,7 @@ class LineDirections {
 public:
     LineDirections(const TextBuffer& text, const ByteCodec& codec);
 
-    bool isRightToLeft(std::size_t line);
+    bool isRightToLeft(const LineBounds& line);
     // Keeps the answers in step after [from, from + removed) became
     // `inserted` bytes.
     void textChanged(std::size_t from, std::size_t removed, std::size_t inserted);

@@ -63,32 +63,32 @@ std::ptrdiff_t MemoRenderer::rowAt(double y) const {
     return std::ptrdiff_t(std::floor((y - kMargin) / lineHeight_));
 }
 
-LineFlow MemoRenderer::flowOf(std::size_t line) {
+LineFlow MemoRenderer::flowOf(const LineBounds& line) {
     LineFlow flow;
     flow.rightToLeft = directions_.isRightToLeft(line);
     if (flow.rightToLeft) flow.width = geometry_.width(line);
     return flow;
 }
 
-DrawnSlice MemoRenderer::sliceCovering(std::size_t line, double fromX, double toX, const Preedit* preedit) {
+DrawnSlice MemoRenderer::sliceCovering(const LineBounds& line, double fromX, double toX, const Preedit* preedit) {
     const LineFlow flow = flowOf(line);
     if (flow.rightToLeft) {
         // From the line's start, which is at its right end.
         std::tie(fromX, toX) = std::pair(flow.width - toX, flow.width - fromX);
     }
     const std::size_t first = geometry_.boundaryAtOrBefore(line, std::max(0.0, fromX)).offset;
-    const std::size_t end = text_.lineEnd(line);
     std::size_t to = geometry_.boundaryAtOrBefore(line, std::max(0.0, toX)).offset;
-    if (to < end) to = nextCharacter(text_, to);  // the one that reaches past toX
+    if (to < line.end) to = nextCharacter(text_, to);  // the one that reaches past toX
     if (to - first > kMostSliceBytes) to = characterStart(text_, first + kMostSliceBytes);
     const auto [from, widenedTo] = widenToStrong(line, first, to, flow.rightToLeft);
-    if (preedit && text_.lineOf(preedit->offset) != line) preedit = nullptr;
-    return DrawnSlice(text_, codec_, advances_, from, widenedTo, geometry_.xOf(from), preedit, flow);
+    // Only a preedit on this line is drawn in its slice.
+    if (preedit && (preedit->offset < line.start || preedit->offset > line.end)) preedit = nullptr;
+    return DrawnSlice(text_, codec_, advances_, from, widenedTo, geometry_.xOf(line, from), preedit, flow);
 }
 
-std::pair<std::size_t, std::size_t> MemoRenderer::widenToStrong(std::size_t line, std::size_t from, std::size_t to,
-                                                                bool rightToLeft) {
-    const std::size_t start = text_.lineStart(line), end = text_.lineEnd(line);
+std::pair<std::size_t, std::size_t> MemoRenderer::widenToStrong(const LineBounds& line, std::size_t from,
+                                                                std::size_t to, bool rightToLeft) {
+    const std::size_t start = line.start, end = line.end;
     // Back to the last character of the line's direction before `from`.
     if (from > start) {
         const std::size_t reach = from - start > kBidiReach ? characterStart(text_, from - kBidiReach) : start;
@@ -124,19 +124,19 @@ std::pair<std::size_t, std::size_t> MemoRenderer::widenToStrong(std::size_t line
     return {from, to};
 }
 
-DrawnSlice MemoRenderer::sliceInView(std::size_t line, const MemoView& view, const Preedit* preedit) {
+DrawnSlice MemoRenderer::sliceInView(const LineBounds& line, const MemoView& view, const Preedit* preedit) {
     return sliceCovering(line, view.scrollX - kMargin - kSlack, view.scrollX + view.size.width() + kSlack, preedit);
 }
 
-DrawnSlice MemoRenderer::sliceHolding(std::size_t offset, const MemoView& view, const Preedit* preedit) {
-    const std::size_t line = text_.lineOf(offset);
-    const std::ptrdiff_t row = std::ptrdiff_t(line) - std::ptrdiff_t(view.topLine);
+DrawnSlice MemoRenderer::sliceHolding(const LineBounds& line, std::size_t offset, const MemoView& view,
+                                      const Preedit* preedit) {
+    const std::ptrdiff_t row = std::ptrdiff_t(line.index) - std::ptrdiff_t(view.topLine);
     if (row >= 0 && std::size_t(row) <= linesShown(view)) {
         DrawnSlice shown = sliceInView(line, view, preedit);
         if (shown.from() <= offset && offset <= shown.to()) return shown;
     }
     const LineFlow flow = flowOf(line);
-    const double logical = geometry_.xOf(characterStart(text_, offset));
+    const double logical = geometry_.xOf(line, characterStart(text_, offset));
     const double around = flow.rightToLeft ? flow.width - logical : logical;
     return sliceCovering(line, around - kSlack, around + kSlack, preedit);
 }
@@ -148,11 +148,11 @@ void MemoRenderer::paint(QPainter& painter, const QRect& exposed, const QPalette
     for (std::ptrdiff_t row = first; row <= last; ++row) {
         const std::size_t line = view.topLine + std::size_t(row);
         if (line >= text_.lineTotal()) break;
-        paintLine(painter, line, kMargin + double(row) * lineHeight_, palette, view, marks);
+        paintLine(painter, lineBounds(text_, line), kMargin + double(row) * lineHeight_, palette, view, marks);
     }
 }
 
-void MemoRenderer::paintLine(QPainter& painter, std::size_t line, double top, const QPalette& palette,
+void MemoRenderer::paintLine(QPainter& painter, const LineBounds& line, double top, const QPalette& palette,
                              const MemoView& view, const MemoMarks& marks) {
     const DrawnSlice slice = sliceInView(line, view, marks.preedit);
     // The line's x = 0 lies far to the left when the view is scrolled along
@@ -167,15 +167,16 @@ void MemoRenderer::paintLine(QPainter& painter, std::size_t line, double top, co
     slice.draw(painter, origin, selectionFrom, selectionTo, colours);
 
     // A selected line break shows as a space's width of selection after the line.
-    const std::size_t end = text_.lineEnd(line);
+    const std::size_t end = line.end;
     if (slice.to() == end && end < text_.byteCount() && selectionFrom <= end && end < selectionTo) {
         const double space = advances_.metrics().horizontalAdvance(QLatin1Char(' '));
         const double x = origin.x() + slice.endX() - (slice.rightToLeft() ? space : 0);
         painter.fillRect(QRectF(x, top, space, lineHeight_), colours.highlight);
     }
 
+    // The slice lies within the line: a place it holds is the line's.
     const auto caretX = [&](std::size_t offset) -> std::optional<double> {
-        if (text_.lineOf(offset) != line || offset < slice.from() || offset > slice.to()) return std::nullopt;
+        if (offset < slice.from() || offset > slice.to()) return std::nullopt;
         return origin.x() + slice.xOf(offset);
     };
     if (marks.dropCaret)
@@ -202,23 +203,22 @@ void MemoRenderer::paintCaret(QPainter& painter, double x, double top, const QCo
 
 QRectF MemoRenderer::characterRect(std::size_t offset, const MemoView& view, const Preedit* preedit) {
     offset = std::min(offset, text_.byteCount());
-    const std::size_t line = text_.lineOf(offset);
-    const double top = kMargin + (double(line) - double(view.topLine)) * lineHeight_;
-    const DrawnSlice slice = sliceHolding(offset, view, preedit);
+    const LineBounds line = lineHolding(text_, offset);
+    const double top = kMargin + (double(line.index) - double(view.topLine)) * lineHeight_;
+    const DrawnSlice slice = sliceHolding(line, offset, view, preedit);
     const double x = slice.preeditCursorX().value_or(slice.xOf(offset));
-    const std::size_t end = text_.lineEnd(line);
-    const double next = offset < end ? slice.xOf(nextCharacter(text_, offset)) : x;
+    const double next = offset < line.end ? slice.xOf(nextCharacter(text_, offset)) : x;
     // From where the caret stands before the character, as wide as it is.
     return QRectF(kMargin + x - view.scrollX, top, std::max(1.0, std::abs(next - x)), lineHeight_);
 }
 
 double MemoRenderer::xOf(std::size_t offset, const MemoView& view, const Preedit* preedit) {
-    const DrawnSlice slice = sliceHolding(offset, view, preedit);
+    const DrawnSlice slice = sliceHolding(lineHolding(text_, offset), offset, view, preedit);
     return slice.preeditCursorX().value_or(slice.xOf(offset));
 }
 
-std::size_t MemoRenderer::offsetAt(std::size_t line, double x, const MemoView& view) {
-    const std::ptrdiff_t row = std::ptrdiff_t(line) - std::ptrdiff_t(view.topLine);
+std::size_t MemoRenderer::offsetAt(const LineBounds& line, double x, const MemoView& view) {
+    const std::ptrdiff_t row = std::ptrdiff_t(line.index) - std::ptrdiff_t(view.topLine);
     const bool shown = row >= 0 && std::size_t(row) <= linesShown(view) && x >= view.scrollX - kMargin &&
                        x <= view.scrollX + view.size.width();
     const DrawnSlice slice = shown ? sliceInView(line, view, nullptr) : sliceCovering(line, x - kSlack, x + kSlack, nullptr);
@@ -229,13 +229,13 @@ std::size_t MemoRenderer::offsetAt(QPointF point, const MemoView& view) {
     const std::ptrdiff_t row = rowAt(point.y());
     const std::ptrdiff_t lastLine = std::ptrdiff_t(text_.lineTotal()) - 1;
     const std::size_t line = std::size_t(std::clamp<std::ptrdiff_t>(std::ptrdiff_t(view.topLine) + row, 0, lastLine));
-    return offsetAt(line, point.x() - kMargin + view.scrollX, view);
+    return offsetAt(lineBounds(text_, line), point.x() - kMargin + view.scrollX, view);
 }
 
 bool MemoRenderer::isOverText(QPointF point, const MemoView& view) {
     const std::ptrdiff_t row = rowAt(point.y());
     if (row < 0 || view.topLine + std::size_t(row) >= text_.lineTotal()) return false;
-    const std::size_t line = view.topLine + std::size_t(row);
+    const LineBounds line = lineBounds(text_, view.topLine + std::size_t(row));
     const double x = point.x() - kMargin + view.scrollX;
     const LineFlow flow = flowOf(line);
     return x >= 0 && x < (flow.rightToLeft ? flow.width : geometry_.width(line));

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "memo/model/line_bounds.h"
 #include "memo/render/line_directions.h"
 #include "memo/render/drawn_slice.h"
 #include "memo/render/memo_view.h"
@@ -56,8 +57,8 @@ public:
     void textChanged(std::size_t from, std::size_t removed, std::size_t inserted) {
         directions_.textChanged(from, removed, inserted);
     }
-    // Whether line `line` runs right to left, as it is drawn.
-    bool isRightToLeft(std::size_t line) { return directions_.isRightToLeft(line); }
+    // Whether `line` runs right to left, as it is drawn.
+    bool isRightToLeft(const LineBounds& line) { return directions_.isRightToLeft(line); }
     // Lines wholly visible in a viewport this high (at least one).
     std::size_t linesShown(const MemoView& view) const;
 
@@ -70,8 +71,8 @@ public:
     // Where the place `offset` is drawn across its line, in pixels from the
     // left of the text unscrolled.
     double xOf(std::size_t offset, const MemoView& view, const Preedit* preedit = nullptr);
-    // The place of line `line` nearest to such an x.
-    std::size_t offsetAt(std::size_t line, double x, const MemoView& view);
+    // The place of `line` nearest to such an x.
+    std::size_t offsetAt(const LineBounds& line, double x, const MemoView& view);
     // The place nearest to `point` (viewport coordinates) in the line drawn
     // there: the first or last line beyond the lines shown.
     std::size_t offsetAt(QPointF point, const MemoView& view);
@@ -82,21 +83,24 @@ public:
     std::ptrdiff_t rowAt(double y) const;
 
 private:
-    LineFlow flowOf(std::size_t line);
+    // Each drawn line is looked up once, where it is first needed, and its
+    // bounds handed down to everything that draws or measures it.
+    LineFlow flowOf(const LineBounds& line);
     // A slice of `line` covering at least [fromX, toX) of it, x from the
     // left of the text unscrolled.
-    DrawnSlice sliceCovering(std::size_t line, double fromX, double toX, const Preedit* preedit);
+    DrawnSlice sliceCovering(const LineBounds& line, double fromX, double toX, const Preedit* preedit);
     // The slice drawn of `line` in the view.
-    DrawnSlice sliceInView(std::size_t line, const MemoView& view, const Preedit* preedit);
-    // The slice drawn when it holds `offset`, or one around it.
-    DrawnSlice sliceHolding(std::size_t offset, const MemoView& view, const Preedit* preedit);
+    DrawnSlice sliceInView(const LineBounds& line, const MemoView& view, const Preedit* preedit);
+    // The slice drawn when it holds `offset`, a place of `line`, or one around it.
+    DrawnSlice sliceHolding(const LineBounds& line, std::size_t offset, const MemoView& view,
+                            const Preedit* preedit);
     // [from, to) of `line` widened to characters of the line's own direction
     // on either side, not far, so that a run of the other direction is
     // ordered whole as in the whole line.
-    std::pair<std::size_t, std::size_t> widenToStrong(std::size_t line, std::size_t from, std::size_t to,
+    std::pair<std::size_t, std::size_t> widenToStrong(const LineBounds& line, std::size_t from, std::size_t to,
                                                       bool rightToLeft);
-    void paintLine(QPainter& painter, std::size_t line, double top, const QPalette& palette, const MemoView& view,
-                   const MemoMarks& marks);
+    void paintLine(QPainter& painter, const LineBounds& line, double top, const QPalette& palette,
+                   const MemoView& view, const MemoMarks& marks);
     void paintCaret(QPainter& painter, double x, double top, const QColor& text);
 
     const TextBuffer& text_;
