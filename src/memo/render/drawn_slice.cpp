@@ -75,7 +75,7 @@ DrawnSlice::DrawnSlice(const TextBuffer& text, const ByteCodec& codec, CharAdvan
             // A character of no code point is a box per byte.
             double boxX = at;
             for (qsizetype u = unit; u < unitEnd;) {
-                const qsizetype units = QChar::isHighSurrogate(text_[u].unicode()) && u + 1 < unitEnd ? 2 : 1;
+                const qsizetype units = codePointAt(QStringView(text_).first(unitEnd), u).units;
                 Run run;
                 run.unitFrom = u, run.unitTo = u + units;
                 run.byteFrom = byteOffset_[u], run.byteTo = u + units < unitEnd ? byteOffset_[u + units] : i + length;
