@@ -732,11 +732,6 @@ X11ClipboardOwner* X11ClipboardOwner::instance() {
     return theOwner().get();
 }
 
-void X11ClipboardOwner::useQtClipboard() {
-    triedOwner = true;
-    theOwner().reset();
-}
-
 bool X11ClipboardOwner::own(X11Selection selection, std::shared_ptr<const ClipboardText> text) {
     return server_->own(selection, std::move(text), lastX11UserTime());
 }
