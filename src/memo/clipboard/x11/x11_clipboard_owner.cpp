@@ -49,7 +49,9 @@ constexpr std::chrono::milliseconds kOwnTimeout{2000};
 // floor of xclip's own owner), 512 KiB 1.1 s, 4 MiB 1.5 s, 16 MiB 2.3 s;
 // again, written from the chunks, on a busy machine, interleaved (median
 // of 9): 256 KiB, 512 KiB and 1 MiB alike (1.1 s) and xclip's owner, which
-// sends pieces of 1 MiB, 1.2 s.
+// sends pieces of 1 MiB, 1.2 s. Once more, copy until xclip has read it all,
+// interleaved, median of 20, 256 KiB against 1 MiB: 1 MiB 42 / 53 ms (1 MiB
+// pieces send it whole), 16 MiB 304 / 348 ms, 64 MiB 1.33 / 1.58 s.
 // Converted text is made a third of a piece at a time: a character of 2
 // bytes may be 3 bytes of UTF-8 (Big5's), and 2 of UTF-16 on the way.
 constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
