@@ -33,9 +33,12 @@
 //   box shifts it and draws one line, so downward it goes slower.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -45,7 +48,10 @@
 #include <QTextBlock>
 #include <QWheelEvent>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <variant>
@@ -53,7 +59,7 @@
 
 #include "case_name.h"
 #include "charset/byte_codec.h"
-#include "memo/clipboard/x11/x11_clipboard_owner.h"
+#include "memo/clipboard/x11/xcb_reply.h"
 #include "memo/memo.h"
 #include "ui/ui_test_support.h"
 
@@ -124,6 +130,66 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 using test::q;
 
+// Under X both boxes copy to the one X clipboard, each taking it at the time
+// of the key or click the copy came from: the box through the program's own
+// owner, at the last key's or button's time; Qt's box at the time of the
+// last event Qt's connection read. The test's keys and clicks are synthetic
+// and carry no time, so before each step both are given the server's time
+// now, as a real key gives its time to both: a property of the window is
+// changed (Qt takes the time of that change), and a key at that time is
+// handed to the filters that Qt hands every event it reads.
+class ServerTime final : public QAbstractNativeEventFilter {
+public:
+    explicit ServerTime(QWidget& window) : window_(xcb_window_t(window.winId())) {
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) connection_ = x11->connection();
+        if (!connection_) return;
+        static constexpr char kName[] = "NOBR_TEST_TIME";
+        const XcbReply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, sizeof kName - 1, kName), nullptr));
+        stamp_ = reply ? reply->atom : xcb_atom_t{XCB_NONE};
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ServerTime() override {
+        if (connection_) QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    ServerTime(const ServerTime&) = delete;
+    ServerTime& operator=(const ServerTime&) = delete;
+
+    void share() {
+        if (!connection_ || stamp_ == XCB_NONE) return;
+        time_ = XCB_CURRENT_TIME;
+        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, stamp_, XCB_ATOM_INTEGER, 32, 0, nullptr);
+        xcb_flush(connection_);
+        QElapsedTimer waited;
+        waited.start();
+        while (time_ == XCB_CURRENT_TIME && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_NE(time_, XCB_CURRENT_TIME) << "the window's property change never came";
+        xcb_key_press_event_t key{};
+        key.response_type = XCB_KEY_PRESS;
+        key.time = time_;
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &key,
+                                                                &result);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && change->window == window_ &&
+            change->atom == stamp_)
+            time_ = change->time;
+        return false;
+    }
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t window_;
+    xcb_atom_t stamp_ = XCB_NONE;
+    xcb_timestamp_t time_ = XCB_CURRENT_TIME;
+};
+
 // A text with its caret and selection drawn in, as `Step::shows` has them.
 QString drawn(const QString& text, int anchor, int caret) {
     QString out = text;
@@ -137,10 +203,6 @@ QString drawn(const QString& text, int anchor, int caret) {
 class QtTextBox : public testing::Test {
 protected:
     QtTextBox() {
-        // Both boxes copy to one clipboard here, the box's as Qt's; driven by
-        // synthetic events, Qt's could not take it back from the program's
-        // own X owner (its copies would be refused), so the box uses Qt's.
-        X11ClipboardOwner::useQtClipboard();
         // The same font and viewport size in both, as two boxes of a form.
         auto* layout = new QHBoxLayout(&window);
         layout->addWidget(memo);
@@ -149,11 +211,13 @@ protected:
         memo->setFixedSize(360, 240);
         plain->setFixedSize(360, 240);
         test::showActive(window);
+        serverTime = std::make_unique<ServerTime>(window);
     }
 
     void load(const Row& row) {
         // Each row pastes what it copied itself, or this: text every code
         // page here holds, whatever rows ran before.
+        serverTime->share();
         QApplication::clipboard()->setText(QStringLiteral("<td>剪貼 clip</td>"));
         memo->setCodePage(CodePage::fromCharset(row.charset));
         const ByteCodec& codec = memo->codec();
@@ -217,6 +281,7 @@ protected:
 
     void run(const Action& action) {
         for (const bool toQt : {false, true}) {
+            serverTime->share();
             QWidget* target = toQt ? static_cast<QWidget*>(plain) : memo;
             QWidget* surface = toQt ? plain->viewport() : memo->viewport();
             const auto point = [&](int at, int dx = 1) { return toQt ? plainPoint(at, dx) : memoPoint(at, dx); };
@@ -254,6 +319,7 @@ protected:
     QWidget window;
     TMemo* memo = new TMemo;
     QPlainTextEdit* plain = new QPlainTextEdit;
+    std::unique_ptr<ServerTime> serverTime;
 };
 
 class QtTextBoxSteps : public QtTextBox, public testing::WithParamInterface<Row> {};

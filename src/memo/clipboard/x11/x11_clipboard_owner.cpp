@@ -49,7 +49,9 @@ constexpr std::chrono::milliseconds kOwnTimeout{2000};
 // floor of xclip's own owner), 512 KiB 1.1 s, 4 MiB 1.5 s, 16 MiB 2.3 s;
 // again, written from the chunks, on a busy machine, interleaved (median
 // of 9): 256 KiB, 512 KiB and 1 MiB alike (1.1 s) and xclip's owner, which
-// sends pieces of 1 MiB, 1.2 s.
+// sends pieces of 1 MiB, 1.2 s. Once more, copy until xclip has read it all,
+// interleaved, median of 20, 256 KiB against 1 MiB: 1 MiB 42 / 53 ms (1 MiB
+// pieces send it whole), 16 MiB 304 / 348 ms, 64 MiB 1.33 / 1.58 s.
 // Converted text is made a third of a piece at a time: a character of 2
 // bytes may be 3 bytes of UTF-8 (Big5's), and 2 of UTF-16 on the way.
 constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
@@ -120,18 +122,29 @@ public:
 
     // Taken at `time`, the time of the key or button the copy came from
     // (ICCCM 2.1), or at the server's time now where there is none.
+    //
+    // At the event's time the program's thread asks the server itself, on
+    // this connection (xcb takes requests and waits for replies from any
+    // thread): no hand-off to the server's thread and back between the
+    // click and the clipboard. The offer is in place, under the lock, before
+    // the request goes out, so that a reader the server's thread answers
+    // after the claim gets this text.
     bool own(X11Selection selection, std::shared_ptr<const ClipboardText> text, xcb_timestamp_t time) {
+        const std::size_t slot = slotOf(selection);
+        const bool claimed = time != XCB_CURRENT_TIME && claim(slot, text, time, nullptr);
+        // Waiting for the reply may have read the server's events into the
+        // library's queue, where the thread's poll() cannot see them.
+        wake();
+        if (claimed) return true;
+        // Refused at the event's time, the selection has changed hands
+        // since: that time may be older than the copy (one a screen reader
+        // started has no key or button of its own), and the copy is what
+        // the user asked for last. Taken at the server's time, which the
+        // request must name and which comes back with the change of a
+        // property of ours: the server's thread reads it.
         auto taken = std::make_shared<Answer>();
-        post([this, slot = slotOf(selection), text = std::move(text), taken, time]() mutable {
-            if (givenUp(*taken)) return;
-            PendingOwn pending{slot, std::move(text), taken};
-            // Refused at the event's time, the selection has changed hands
-            // since: that time may be older than the copy (one a screen
-            // reader started has no key or button of its own), and the copy
-            // is what the user asked for last. Taken at the server's time.
-            if (time != XCB_CURRENT_TIME && take(pending, time)) return;
-            // The server's time, which the request must name, comes back
-            // with the change of a property of our own.
+        post([this, pending = PendingOwn{slot, std::move(text), taken}]() mutable {
+            if (givenUp(*pending.taken)) return;
             pendingOwns_.push_back(std::move(pending));
             xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atom(Atom::NobrTimestamp),
                                 XCB_ATOM_INTEGER, 32, 0, nullptr);
@@ -142,13 +155,12 @@ public:
     // The text offered as `selection` given up, the selection kept: its
     // readers get an empty text from now on.
     void empty(X11Selection selection) {
-        post([this, slot = slotOf(selection)] {
-            Offer& offer = offers_[slot];
-            if (!offer.text) return;
-            auto none = std::make_shared<ClipboardText>();
-            none->page = offer.text->page;
-            offer.text = std::move(none);
-        });
+        std::lock_guard lock(mutex_);
+        Offer& offer = offers_[slotOf(selection)];
+        if (!offer.text) return;
+        auto none = std::make_shared<ClipboardText>();
+        none->page = offer.text->page;
+        offer.text = std::move(none);
     }
 
     bool owns(X11Selection selection) const {
@@ -173,6 +185,10 @@ private:
     struct Offer {
         std::shared_ptr<const ClipboardText> text;
         xcb_timestamp_t since = 0;
+        // The request that asked for the selection: a SelectionClear the
+        // server sent before it had read this request is about an earlier
+        // claim (times cannot tell: both may name the same millisecond).
+        std::uint32_t claim = 0;
     };
     // What the program's thread waits for; false when the server's thread
     // gave up or ended.
@@ -206,6 +222,11 @@ private:
             std::lock_guard lock(mutex_);
             tasks_.push_back(std::move(task));
         }
+        wake();
+    }
+
+    // The server's thread goes round its loop once more.
+    void wake() {
         const char byte = 0;
         [[maybe_unused]] const auto written = ::write(wake_[1], &byte, 1);
     }
@@ -291,9 +312,14 @@ private:
             break;
         case XCB_SELECTION_CLEAR: {
             const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
-            for (std::size_t slot = 0; slot < kSelections; ++slot)
-                if (clear.selection == selectionAtom(slot) && offers_[slot].text && clear.time >= offers_[slot].since)
-                    setOffer(slot, {});
+            std::lock_guard lock(mutex_);
+            for (std::size_t slot = 0; slot < kSelections; ++slot) {
+                const Offer& offer = offers_[slot];
+                // Sent once the server had read our last claim: it is lost.
+                if (clear.selection == selectionAtom(slot) && offer.text &&
+                    std::int32_t(event.full_sequence - offer.claim) >= 0)
+                    dropOffer(slot);
+            }
             break;
         }
         case XCB_PROPERTY_NOTIFY: propertyChanged(reinterpret_cast<const xcb_property_notify_event_t&>(event)); break;
@@ -312,10 +338,17 @@ private:
 
     xcb_atom_t selectionAtom(std::size_t slot) const { return slot == 0 ? atom(Atom::Clipboard) : atom(Atom::Primary); }
 
-    void setOffer(std::size_t slot, Offer offer) {
-        offers_[slot] = std::move(offer);
+    // With the lock held.
+    void dropOffer(std::size_t slot) {
+        offers_[slot] = {};
+        owned_[slot] = false;
+    }
+
+    // What is offered as the selection in `slot`, for a reader; none when
+    // it is not ours.
+    Offer offer(std::size_t slot) const {
         std::lock_guard lock(mutex_);
-        owned_[slot] = offers_[slot].text != nullptr;
+        return offers_[slot];
     }
 
     void propertyChanged(const xcb_property_notify_event_t& change) {
@@ -341,28 +374,39 @@ private:
     void takeSelections(xcb_timestamp_t time) {
         std::vector<PendingOwn> pending;
         pending.swap(pendingOwns_);
-        for (PendingOwn& p : pending) {
-            if (!take(p, time)) {
-                setOffer(p.slot, {});
-                answer(p.taken, false);
-            }
-        }
+        for (PendingOwn& p : pending) answer(p.taken, claim(p.slot, std::move(p.text), time, p.taken.get()));
     }
 
-    // Asks for the selection at `time`; true, the offer made and the
-    // program told, once the server says it is ours.
-    bool take(PendingOwn& p, xcb_timestamp_t time) {
-        // Taken too late, the program has gone on with Qt's clipboard, and
-        // another program may have taken the selection since: left alone.
-        if (givenUp(*p.taken)) return false;
-        const xcb_atom_t selection = selectionAtom(p.slot);
-        xcb_set_selection_owner(connection_, window_, selection, time);
+    // Offers `text` as the selection in `slot` and asks the server for it
+    // at `time`; true once the server says it is ours. On either thread.
+    // Not asked for once the program has stopped waiting (`waiting` given
+    // up): it has gone on with Qt's clipboard, and another program may
+    // have taken the selection since.
+    bool claim(std::size_t slot, std::shared_ptr<const ClipboardText> text, xcb_timestamp_t time,
+               const Answer* waiting) {
+        const xcb_atom_t selection = selectionAtom(slot);
+        std::uint32_t claimed = 0;
+        xcb_get_selection_owner_cookie_t asked{};
+        {
+            std::lock_guard lock(mutex_);
+            if (waiting && waiting->givenUp) return false;
+            claimed = xcb_set_selection_owner(connection_, window_, selection, time).sequence;
+            offers_[slot] = Offer{std::move(text), time, claimed};
+            asked = xcb_get_selection_owner(connection_, selection);
+        }
         const XcbReply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
-        if (!owner || owner->owner != window_) return false;
-        setOffer(p.slot, Offer{std::move(p.text), time});
-        answer(p.taken, true);
-        return true;
+            xcb_get_selection_owner_reply(connection_, asked, nullptr));
+        const bool ours = owner && owner->owner == window_;
+        std::lock_guard lock(mutex_);
+        // Unless a SelectionClear read meanwhile says another program has
+        // taken it since, as it may a moment after the copy.
+        if (offers_[slot].claim == claimed && offers_[slot].text) {
+            if (ours)
+                owned_[slot] = true;
+            else
+                dropOffer(slot);
+        }
+        return ours;
     }
 
     // ---- Answers
@@ -382,20 +426,20 @@ private:
     }
 
     void request(const xcb_selection_request_event_t& asked) {
-        std::optional<std::size_t> slot;
+        Offer offered;
         for (std::size_t s = 0; s < kSelections; ++s)
-            if (asked.selection == selectionAtom(s) && offers_[s].text) slot = s;
+            if (asked.selection == selectionAtom(s)) offered = offer(s);
         // A request made before the selection was ours is not for us.
-        const bool ours = slot && asked.owner == window_ &&
-                          (asked.time == XCB_CURRENT_TIME || asked.time >= offers_[*slot].since);
+        const bool ours = offered.text && asked.owner == window_ &&
+                          (asked.time == XCB_CURRENT_TIME || asked.time >= offered.since);
         // An obsolete reader names no property: the target's name is used.
         const xcb_atom_t property = asked.property == XCB_NONE ? asked.target : asked.property;
         bool given = false;
         if (ours) {
             if (asked.target == atom(Atom::Multiple))
-                given = asked.property != XCB_NONE && answerMultiple(asked.requestor, property, offers_[*slot]);
+                given = asked.property != XCB_NONE && answerMultiple(asked.requestor, property, offered);
             else
-                given = write(asked.requestor, property, asked.target, offers_[*slot]);
+                given = write(asked.requestor, property, asked.target, offered);
         }
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
@@ -615,14 +659,15 @@ private:
     void startHandOver(const std::shared_ptr<Answer>& saved) {
         const XcbReply<xcb_get_selection_owner_reply_t> manager(xcb_get_selection_owner_reply(
             connection_, xcb_get_selection_owner(connection_, atom(Atom::ClipboardManager)), nullptr));
-        if (!offers_[0].text || !manager || manager->owner == XCB_NONE) return answer(saved, false);
+        const Offer clipboard = offer(0);
+        if (!clipboard.text || !manager || manager->owner == XCB_NONE) return answer(saved, false);
         // The targets to keep, named in a property of ours: UTF-8 text, which
         // holds every character and costs no conversion.
         const std::array<xcb_atom_t, 2> kept{atom(Atom::Utf8String), atom(Atom::TextPlainUtf8)};
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom(Atom::NobrSaveTargets), XCB_ATOM_ATOM,
                             32, std::uint32_t(kept.size()), kept.data());
         xcb_convert_selection(connection_, window_, atom(Atom::ClipboardManager), atom(Atom::SaveTargets),
-                              atom(Atom::NobrSaveTargets), offers_[0].since);
+                              atom(Atom::NobrSaveTargets), clipboard.since);
         xcb_flush(connection_);
         handOverDone_ = saved;
         handOverDeadline_ = Clock::now() + kReaderTimeout;
@@ -641,11 +686,11 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable answered_;
     std::deque<std::function<void()>> tasks_;
+    std::array<Offer, kSelections> offers_;
     std::array<bool, kSelections> owned_{};
 
     // The server's thread's own.
     bool stopping_ = false;
-    std::array<Offer, kSelections> offers_;
     std::vector<PendingOwn> pendingOwns_;
     std::vector<Transfer> transfers_;
     std::string converted_;
@@ -687,11 +732,6 @@ X11ClipboardOwner* X11ClipboardOwner::instance() {
         theOwner().reset();
     });
     return theOwner().get();
-}
-
-void X11ClipboardOwner::useQtClipboard() {
-    triedOwner = true;
-    theOwner().reset();
 }
 
 bool X11ClipboardOwner::own(X11Selection selection, std::shared_ptr<const ClipboardText> text) {

@@ -36,11 +36,6 @@ public:
     // The program's one owner, started at first use; none where it cannot
     // run (not on X, no connection of its own): Qt's clipboard then.
     static X11ClipboardOwner* instance();
-    // Qt's clipboard from now on, as where the owner cannot run: for a
-    // program that also writes the clipboard through Qt with synthetic
-    // events, which carry no X time, so that Qt could never take the
-    // clipboard back from an owner that took it at the server's time.
-    static void useQtClipboard();
 
     ~X11ClipboardOwner();
     X11ClipboardOwner(const X11ClipboardOwner&) = delete;
