@@ -78,7 +78,7 @@ TEST_F(MemoViewRepaint, WhatIsShownAfterAMoveIsTheWholeViewDrawnAgain) {
          }},
         {"held far right", [&] { holdOut(QPoint(6, 6), QPoint(300 + 200, 30), 150); }},
         {"held far left", [&] {
-             memo.control().setCaret(0, memo.buffer().lineEnd(0));
+             memo.control().setCaret(memo.buffer().lineEnd(0), memo.buffer().lineEnd(0));
              holdOut(QPoint(250, 10), QPoint(-200, 60), 150);
          }},
         {"held below and right", [&] { holdOut(QPoint(6, 6), QPoint(300 + 100, below + 100), 150); }},
