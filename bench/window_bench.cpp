@@ -10,7 +10,8 @@
 // beside writing the same bytes and syncing them.
 // ./build/bench/nobr_window_bench autoscroll prints how far a drag-selection
 // held beyond the edge for a second takes the caret in the text box and in
-// Qt's own, each alone, sideways along a 7.7 KB line and down 20000 lines.
+// Qt's own, each alone, sideways along a 7.7 KB line and down 20000 lines,
+// with the pixels each box drew a paint, on average.
 // A report of figures and ratios, not a test: run it by hand,
 // ./build/bench/nobr_window_bench [largest size in MiB], or
 // ./build/bench/nobr_window_bench peaks [largest size in MiB] for the
@@ -267,12 +268,27 @@ double trSeconds(const QString& file) {
     return median(runs);
 }
 
+// The pixels a widget is asked to draw, paint after paint.
+class PaintedArea : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        ++paints;
+        for (const QRect& part : static_cast<QPaintEvent*>(event)->region()) area += double(part.width()) * part.height();
+        return false;
+    }
+    double perPaint() const { return area / std::max(1, paints); }
+    int paints = 0;
+    double area = 0;
+};
+
 // The caret's column (sideways) or line (down) after the left button,
 // pressed near the top left of `box`, was held `beyond` px out of it for a
 // second of the event loop: each step of Qt's auto-scroll runs as soon as
 // its interval allows, so far out the figure is how fast a step is drawn.
-int heldOut(QAbstractScrollArea& box, bool across, int beyond) {
+int heldOut(QAbstractScrollArea& box, bool across, int beyond, PaintedArea& painted) {
     QWidget* viewport = box.viewport();
+    viewport->installEventFilter(&painted);
     const QPoint outside = across ? QPoint(viewport->width() + beyond, 10) : QPoint(10, viewport->height() + beyond);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(6, 6), viewport->mapToGlobal(QPointF(6, 6)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -296,6 +312,7 @@ int heldOut(QAbstractScrollArea& box, bool across, int beyond) {
     QMouseEvent release(QEvent::MouseButtonRelease, outside, viewport->mapToGlobal(outside), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &release);
+    viewport->removeEventFilter(&painted);
     return reached;
 }
 
@@ -321,17 +338,19 @@ void printAutoScroll() {
         }
         for (const int beyond : across ? std::vector<int>{5, 30, 60, 100, 200} : std::vector<int>{14, 64, 204}) {
             int reached[2];
+            PaintedArea painted[2];
             for (int which = 0; which < 2; ++which) {
                 memo.control().setCaret(0, 0);
                 plain.moveCursor(QTextCursor::Start);
                 QAbstractScrollArea& box = which == 0 ? static_cast<QAbstractScrollArea&>(memo) : plain;
                 box.show();
                 QApplication::processEvents();
-                reached[which] = heldOut(box, across, beyond);
+                reached[which] = heldOut(box, across, beyond, painted[which]);
                 box.hide();
             }
-            std::printf("%s %3d px: %5d / %5d = %.2fx\n", across ? "sideways" : "down    ", beyond, reached[0],
-                        reached[1], double(reached[0]) / std::max(1, reached[1]));
+            std::printf("%s %3d px: %5d / %5d = %.2fx; px drawn a paint %6.0f / %6.0f\n", across ? "sideways" : "down    ",
+                        beyond, reached[0], reached[1], double(reached[0]) / std::max(1, reached[1]),
+                        painted[0].perPaint(), painted[1].perPaint());
             std::fflush(stdout);
         }
     }

@@ -50,7 +50,7 @@ bool TMemo::event(QEvent* event) {
 
 void TMemo::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
-    control_->paint(painter, event->rect());
+    control_->paint(painter, event->region());
 }
 
 void TMemo::resizeEvent(QResizeEvent* event) {

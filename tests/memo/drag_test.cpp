@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QDrag>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -272,6 +275,32 @@ public:
         return {mine, qts};
     }
 
+    // How many lines the caret moved in `box` while the left button,
+    // pressed at `from`, was held at `outside` for `ms` of the event loop,
+    // the other box left alone. The events go straight to the box, so that
+    // presses in turn are never taken for a double click.
+    int linesMovedAlone(QAbstractScrollArea& box, QPoint from, QPoint outside, int ms) {
+        QWidget* viewport = box.viewport();
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        const int start = caretLine(box);
+        QCursor::setPos(viewport->mapToGlobal(outside));
+        send(QEvent::MouseMove, outside, Qt::NoButton, Qt::LeftButton);
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int moved = std::abs(caretLine(box) - start);
+        send(QEvent::MouseButtonRelease, outside, Qt::LeftButton, Qt::NoButton);
+        return moved;
+    }
+    int caretLine(QAbstractScrollArea& box) {
+        if (&box == &plain) return plain.textCursor().blockNumber();
+        return int(memo.buffer().lineOf(memo.buffer().caret()));
+    }
+
     std::vector<QAbstractScrollArea*> boxes() { return {&memo, &plain}; }
 
     TMemo memo;
@@ -303,6 +332,41 @@ TEST(MemoAutoScroll, DownAsFastAsQtsBoxAtEveryDistance) {
         std::printf("%3d px below the edge: line %5d here, %5d in Qt's box\n", beyond, mine.y(), qts.y());
         EXPECT_GE(mine.y(), qts.y() * 0.7) << beyond;
         EXPECT_LE(mine.y(), qts.y() * 1.4 + 3) << beyond;
+    }
+}
+
+// Far out each step of Qt's auto-scroll runs as soon as the event loop
+// turns, so how far a drag held there goes is how soon a step is drawn.
+// Held together, both boxes' steps would fire once a turn of the loop, in
+// lock-step, whatever each costs: here each box is held out alone, by turns,
+// so that a load on the machine falls on both alike. At 64 px a step waits
+// 1 ms, at 204 px none: the box may go further there than Qt's, as it does
+// sideways, but no less far. Lines move one a step in both; the 0.7 bound
+// is what drawing the whole view at each step misses by far (0.3-0.5).
+TEST(MemoAutoScroll, FarDownAndUpAsFastAsQtsBoxEachAlone) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "<td>row " + std::to_string(i) + "</td>\r\n";
+    AutoScrollRace race(text, QSize(300, 150));
+    const int height = race.memo.viewport()->height();
+    for (const bool up : {false, true}) {
+        for (const int beyond : {64, 204}) {
+            const QPoint outside(10, up ? -beyond : height + beyond);
+            const QPoint from(6, up ? height - 20 : 6);
+            int mine = 0, qts = 0;
+            for (int turn = 0; turn < 3; ++turn) {
+                const std::size_t start = up ? race.memo.buffer().byteCount() : 0;
+                race.memo.control().setCaret(start, start);
+                race.plain.moveCursor(up ? QTextCursor::End : QTextCursor::Start);
+                mine += race.linesMovedAlone(race.memo, from, outside, 250);
+                qts += race.linesMovedAlone(race.plain, from, outside, 250);
+            }
+            std::printf("%3d px %s the edge, each alone: %5d lines here, %5d in Qt's box\n", beyond,
+                        up ? "above" : "below", mine, qts);
+            EXPECT_GE(mine, qts * 0.7) << beyond << (up ? " above" : " below");
+            if (beyond < 70) {
+                EXPECT_LE(mine, qts * 1.4 + 3) << beyond << (up ? " above" : " below");
+            }
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "command/busy_cursor.h"
 #include "command/command_failure.h"
@@ -37,7 +38,7 @@
 namespace nobr {
 
 MemoControl::MemoControl(QAbstractScrollArea& box)
-    : box_(box), utf16Offsets_(std::make_unique<Utf16Offsets>(buffer_, codec_)) {
+    : box_(box), utf16Offsets_(std::make_unique<Utf16Offsets>(buffer_, codec_)), repaint_(*box.viewport()) {
     rebuildMeasures();
 }
 
@@ -285,7 +286,7 @@ void MemoControl::changed(std::size_t from, std::size_t removed, std::size_t ins
 void MemoControl::caretChanged(Follow follow) {
     if (follow == Follow::Caret) followCaret();
     restartBlinking();
-    box_.viewport()->update();
+    repaint_.marksChanged(buffer_, view_, renderer_->lineHeight(), preedit_ != nullptr);
     if (box_.hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     emit caretMoved(buffer_.caret());
 }
@@ -328,9 +329,8 @@ void MemoControl::scrollTo(std::size_t topLine, double scrollX) {
     topLine = std::min(topLine, buffer_.lineTotal() > shown ? buffer_.lineTotal() - shown : 0);
     scrollX = std::max(0.0, scrollX);
     if (topLine == view_.topLine && scrollX == view_.scrollX) return;
-    view_.topLine = topLine;
-    view_.scrollX = scrollX;
-    box_.viewport()->update();
+    const MemoView before = std::exchange(view_, {topLine, scrollX, view_.size});
+    repaint_.viewMoved(before, view_, renderer_->lineHeight());
 }
 
 void MemoControl::restartBlinking() {
@@ -509,8 +509,17 @@ bool MemoControl::shortcutOverride(const QKeyEvent& event) const {
     return memoKeyFor(event).command != MemoKeyCommand::None;
 }
 
-void MemoControl::paint(QPainter& painter, const QRect& exposed) {
-    renderer_->paint(painter, exposed, box_.palette(), view_, marks());
+void MemoControl::paint(QPainter& painter, const QRegion& exposed) {
+    // Each part on its own: a view moved draws a strip at its top and one
+    // at its bottom, not every line between; and no pixel twice, as the
+    // caret inverts what is under it.
+    const MemoMarks drawn = marks();
+    for (const QRect& part : exposed) {
+        painter.save();
+        painter.setClipRect(part, Qt::IntersectClip);
+        renderer_->paint(painter, part, box_.palette(), view_, drawn);
+        painter.restore();
+    }
 }
 
 void MemoControl::resized(QSize size) { view_.size = size; }

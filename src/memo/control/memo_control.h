@@ -17,6 +17,7 @@
 #include "memo/memo_interface.h"
 #include "memo/model/utf16_offsets.h"
 #include "memo/render/memo_view.h"
+#include "memo/render/view_repaint.h"
 #include "text/code_page.h"
 #include "text/edit_history.h"
 #include "text/memory_budget.h"
@@ -28,6 +29,7 @@ class QInputMethodQueryEvent;
 class QKeyEvent;
 class QPainter;
 class QRect;
+class QRegion;
 class QSize;
 
 namespace nobr {
@@ -139,7 +141,7 @@ public:
     // caret measures its line and counting its position measures the text,
     // each kept for next time: so the box answers the query event instead.
     void answerInputMethod(QInputMethodQueryEvent& query);
-    void paint(QPainter& painter, const QRect& exposed);
+    void paint(QPainter& painter, const QRegion& exposed);
     void resized(QSize size);
     void focusChanged(bool in);
     // The box's font, palette, activation or enabled state changed.
@@ -226,6 +228,7 @@ private:
     Measure<Utf16Offsets> utf16Offsets_;
     Measure<MemoRenderer> renderer_;
     MemoView view_;
+    ViewRepaint repaint_;
     // The x the caret keeps while it goes up and down lines.
     std::optional<double> goalX_;
     // The height on screen the caret keeps through page moves in a row, and
