@@ -177,57 +177,6 @@ TEST_F(MemoDrag, TheDropPlaceShowsWhileDragging) {
     EXPECT_GE(changed, memo.control().characterRect(14).height() / 2);
 }
 
-// Held past the edge, a drag-selection scrolls faster the further out the
-// pointer is, step for step as Qt's own box: both run side by side under
-// the same load, the pointer the same distance below each.
-TEST(MemoAutoScroll, GrowsWithTheDistanceAsQtsBoxDoes) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    TMemo memo;
-    QPlainTextEdit plain;
-    std::string text;
-    for (int i = 0; i < 20000; ++i) text += "line\r\n";
-    memo.replaceWholeText(text);
-    plain.setPlainText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    plain.setLineWrapMode(QPlainTextEdit::NoWrap);
-    for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&plain)}) {
-        box->setFont(font);
-        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        box->setGeometry(100, 100, 300, 150);
-        box->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
-    }
-    std::vector<std::pair<double, double>> steps;  // lines scrolled in a while: ours, Qt's
-    for (const int beyond : {3, 15, 47, 107}) {
-        memo.control().setCaret(0, 0);
-        plain.verticalScrollBar()->setValue(0);
-        memo.control().setCaret(0, 0);
-        const QPoint start(10, 10);
-        const QPoint outside(10, memo.viewport()->height() + beyond);
-        for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&plain)}) {
-            QTest::mousePress(box->viewport(), Qt::LeftButton, Qt::NoModifier, start);
-            QCursor::setPos(box->viewport()->mapToGlobal(outside));
-            QMouseEvent move(QEvent::MouseMove, outside, box->viewport()->mapToGlobal(outside), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(box->viewport(), &move);
-        }
-        QTest::qWait(1000);
-        steps.emplace_back(double(memo.control().view().topLine), double(plain.verticalScrollBar()->value()));
-        for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&plain)})
-            QTest::mouseRelease(box->viewport(), Qt::LeftButton, Qt::NoModifier, outside);
-        std::printf("%3d px beyond the edge: %5.0f lines here, %5.0f in Qt's box\n", beyond, steps.back().first,
-                    steps.back().second);
-    }
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        EXPECT_GE(steps[i].first, steps[i].second * 0.6) << i;
-        EXPECT_LE(steps[i].first, steps[i].second * 1.6 + 1) << i;
-        if (i > 0) {
-            EXPECT_GT(steps[i].first, steps[i - 1].first);
-        }
-    }
-}
-
 // Where a drag-selection held still beyond an edge for a second has taken
 // the caret, in each box: both side by side under the same load, the mouse
 // the same distance out from each, pressed at the text's start.
@@ -306,6 +255,44 @@ public:
     TMemo memo;
     QPlainTextEdit plain;
 };
+
+// Held past the edge, a drag-selection scrolls faster the further out the
+// pointer is, step for step as Qt's own box: both run side by side under
+// the same load, the pointer the same distance below each.
+TEST(MemoAutoScroll, GrowsWithTheDistanceAsQtsBoxDoes) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line\r\n";
+    AutoScrollRace race(text, QSize(300, 150));
+    TMemo& memo = race.memo;
+    QPlainTextEdit& plain = race.plain;
+    std::vector<std::pair<double, double>> steps;  // lines scrolled in a while: ours, Qt's
+    for (const int beyond : {3, 15, 47, 107}) {
+        memo.control().setCaret(0, 0);
+        plain.verticalScrollBar()->setValue(0);
+        const QPoint start(10, 10);
+        const QPoint outside(10, memo.viewport()->height() + beyond);
+        for (QAbstractScrollArea* box : race.boxes()) {
+            QTest::mousePress(box->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+            QCursor::setPos(box->viewport()->mapToGlobal(outside));
+            QMouseEvent move(QEvent::MouseMove, outside, box->viewport()->mapToGlobal(outside), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box->viewport(), &move);
+        }
+        QTest::qWait(1000);
+        steps.emplace_back(double(memo.control().view().topLine), double(plain.verticalScrollBar()->value()));
+        for (QAbstractScrollArea* box : race.boxes())
+            QTest::mouseRelease(box->viewport(), Qt::LeftButton, Qt::NoModifier, outside);
+        std::printf("%3d px beyond the edge: %5.0f lines here, %5.0f in Qt's box\n", beyond, steps.back().first,
+                    steps.back().second);
+    }
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_GE(steps[i].first, steps[i].second * 0.6) << i;
+        EXPECT_LE(steps[i].first, steps[i].second * 1.6 + 1) << i;
+        if (i > 0) {
+            EXPECT_GT(steps[i].first, steps[i - 1].first);
+        }
+    }
+}
 
 // Held right of a long line, the view scrolls across as fast as Qt's does
 // at each distance, near and far.
