@@ -33,7 +33,6 @@
 //   box shifts it and draws one line, so downward it goes slower.
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QApplication>
@@ -61,6 +60,7 @@
 #include "charset/byte_codec.h"
 #include "memo/clipboard/x11/xcb_reply.h"
 #include "memo/memo.h"
+#include "ui/native_events.h"
 #include "ui/ui_test_support.h"
 
 namespace nobr {
@@ -165,12 +165,7 @@ public:
         while (time_ == XCB_CURRENT_TIME && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_NE(time_, XCB_CURRENT_TIME) << "the window's property change never came";
-        xcb_key_press_event_t key{};
-        key.response_type = XCB_KEY_PRESS;
-        key.time = time_;
-        qintptr result = 0;
-        QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &key,
-                                                                &result);
+        test::pressKeyAt(time_);
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {

@@ -6,8 +6,6 @@
 // connection of its own, reads what the clipboard then gives.
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
-#include <QByteArray>
 
 #include <xcb/xcb.h>
 
@@ -24,6 +22,7 @@
 #include "memo/clipboard/x11/x11_clipboard_owner.h"
 #include "memo/clipboard/x11/xcb_reply.h"
 #include "text/text_buffer.h"
+#include "ui/native_events.h"
 
 namespace nobr {
 namespace {
@@ -141,19 +140,6 @@ private:
     xcb_atom_t clipboard_ = XCB_NONE;
 };
 
-// A key pressed at `time`, handed to the filters Qt hands every event it
-// reads: the copy that follows is the key's.
-void pressKeyAt(xcb_timestamp_t time) {
-    std::array<unsigned char, 32> bytes{};
-    xcb_key_press_event_t key{};
-    key.response_type = XCB_KEY_PRESS;
-    key.time = time;
-    std::memcpy(bytes.data(), &key, sizeof key);
-    qintptr result = 0;
-    QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), bytes.data(),
-                                                            &result);
-}
-
 bool copy(TextBuffer& buffer, std::string_view text) {
     buffer.replaceWholeText(text);
     buffer.selectAll();
@@ -181,7 +167,7 @@ TEST_F(X11ClipboardOwnerTest, AKeyOlderThanAnotherProgramsClaimTakesItAtTheServe
     }
     other.takeClipboard(taken);
     ASSERT_EQ(other.clipboardOwner(), other.window());
-    pressKeyAt(key);
+    test::pressKeyAt(key);
     ASSERT_TRUE(copy(buffer, "複製 after the other"));
     EXPECT_TRUE(X11ClipboardOwner::instance()->owns(X11Selection::Clipboard));
     EXPECT_NE(other.clipboardOwner(), other.window());
@@ -197,7 +183,7 @@ TEST_F(X11ClipboardOwnerTest, AKeyOlderThanAnotherProgramsClaimTakesItAtTheServe
 // the copy took the clipboard after that program did, so it keeps it.
 TEST_F(X11ClipboardOwnerTest, AClaimLostBeforeTheCopyAtTheSameTimeDoesNotUndoTheCopy) {
     const xcb_timestamp_t first = other.serverTime();
-    pressKeyAt(first);
+    test::pressKeyAt(first);
     ASSERT_TRUE(copy(buffer, "first"));
     ASSERT_EQ(other.read("UTF8_STRING"), "first");
 
@@ -207,7 +193,7 @@ TEST_F(X11ClipboardOwnerTest, AClaimLostBeforeTheCopyAtTheSameTimeDoesNotUndoThe
     other.holdServer();
     const xcb_timestamp_t taken = other.serverTime();
     other.takeClipboard(taken);
-    pressKeyAt(taken);
+    test::pressKeyAt(taken);
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         other.releaseServer();

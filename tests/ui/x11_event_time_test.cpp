@@ -4,8 +4,6 @@
 // to the same filters Qt hands every event it reads from the server.
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
-#include <QByteArray>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -16,6 +14,7 @@
 
 #include "memo/clipboard/x11/x11_event_time.h"
 #include "memo/clipboard/x11/xcb_reply.h"
+#include "ui/native_events.h"
 
 namespace nobr {
 namespace {
@@ -36,17 +35,6 @@ std::uint8_t xinputOpcode() {
     const XcbReply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
         qtConnection(), xcb_query_extension(qtConnection(), sizeof name - 1, name), nullptr));
     return reply && reply->present ? reply->major_opcode : 0;
-}
-
-// Hands `event` to Qt's filters as Qt's connection does; whether one took it.
-template <class Event>
-bool deliver(const Event& event) {
-    // Room for an XInput 2 event, which is longer than the core's 32 bytes.
-    std::array<unsigned char, 96> bytes{};
-    std::memcpy(bytes.data(), &event, sizeof event);
-    qintptr result = 0;
-    return QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"),
-                                                                   bytes.data(), &result);
 }
 
 xcb_key_press_event_t coreEvent(std::uint8_t type, std::uint32_t time) {
@@ -82,21 +70,21 @@ TEST(X11EventTimes, KeysAndButtonsAreUserTimesAndPassOnToQt) {
     std::uint32_t time = lastX11UserTime() + 1000;
     for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE, XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
         time += 7;
-        EXPECT_FALSE(deliver(coreEvent(type, time))) << "Qt must still get event " << int(type);
+        EXPECT_FALSE(test::deliverNative(coreEvent(type, time))) << "Qt must still get event " << int(type);
         EXPECT_EQ(lastX11UserTime(), time) << "event " << int(type);
     }
     // Pointer motion, and a property's change, are not what a person does
     // to copy: the time stays that of the last key or button.
     const std::uint32_t pressed = lastX11UserTime();
-    deliver(coreEvent(XCB_MOTION_NOTIFY, pressed + 50));
+    test::deliverNative(coreEvent(XCB_MOTION_NOTIFY, pressed + 50));
     xcb_property_notify_event_t property{};
     property.response_type = XCB_PROPERTY_NOTIFY;
     property.time = pressed + 60;
-    deliver(property);
+    test::deliverNative(property);
     EXPECT_EQ(lastX11UserTime(), pressed);
     // A key or button sent by another program (the send-event bit) counts
     // as any other: xdotool's and the like are what tests drive with.
-    deliver(coreEvent(XCB_BUTTON_RELEASE | 0x80, pressed + 70));
+    test::deliverNative(coreEvent(XCB_BUTTON_RELEASE | 0x80, pressed + 70));
     EXPECT_EQ(lastX11UserTime(), pressed + 70);
 }
 
@@ -104,26 +92,26 @@ TEST(X11EventTimes, XInputButtonsAreUserTimesItsMotionIsNot) {
     const std::uint8_t opcode = xinputOpcode();
     if (opcode == 0) GTEST_SKIP() << "the server has no XInput";
     const std::uint32_t before = lastX11UserTime() + 1000;
-    deliver(coreEvent(XCB_KEY_PRESS, before));
+    test::deliverNative(coreEvent(XCB_KEY_PRESS, before));
     constexpr std::uint16_t kButtonPress = 4, kButtonRelease = 5, kMotion = 6;
-    deliver(xinputEvent(opcode, kButtonPress, before + 10));
+    test::deliverNative(xinputEvent(opcode, kButtonPress, before + 10));
     EXPECT_EQ(lastX11UserTime(), before + 10);
-    EXPECT_FALSE(deliver(xinputEvent(opcode, kButtonRelease, before + 20)));
+    EXPECT_FALSE(test::deliverNative(xinputEvent(opcode, kButtonRelease, before + 20)));
     EXPECT_EQ(lastX11UserTime(), before + 20);
-    deliver(xinputEvent(opcode, kMotion, before + 30));
+    test::deliverNative(xinputEvent(opcode, kMotion, before + 30));
     // Another extension's generic event, whatever its bytes say.
-    deliver(xinputEvent(std::uint8_t(opcode + 1), kButtonPress, before + 40));
+    test::deliverNative(xinputEvent(std::uint8_t(opcode + 1), kButtonPress, before + 40));
     EXPECT_EQ(lastX11UserTime(), before + 20);
 }
 
 TEST(X11EventTimes, ADropsTimeIsTheOneItsMessageCarries) {
     const std::uint32_t user = lastX11UserTime();
     const std::uint32_t dropped = lastX11DropTime() + 5000;
-    EXPECT_FALSE(deliver(clientMessage(atomNamed("XdndDrop"), dropped)));
+    EXPECT_FALSE(test::deliverNative(clientMessage(atomNamed("XdndDrop"), dropped)));
     EXPECT_EQ(lastX11DropTime(), dropped);
     // The messages before the drop carry times of their own: not the drop's.
-    deliver(clientMessage(atomNamed("XdndPosition"), dropped + 10));
-    deliver(clientMessage(atomNamed("XdndEnter"), dropped + 20));
+    test::deliverNative(clientMessage(atomNamed("XdndPosition"), dropped + 10));
+    test::deliverNative(clientMessage(atomNamed("XdndEnter"), dropped + 20));
     EXPECT_EQ(lastX11DropTime(), dropped);
     EXPECT_EQ(lastX11UserTime(), user) << "a drop is no key or button";
 }
